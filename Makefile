@@ -1,0 +1,28 @@
+# The project's commands. `make print` and `make test` are all a newcomer needs.
+.PHONY: setup build print test format asan clean
+
+JOBS ?= $(shell nproc)
+
+setup:
+	@scripts/setup
+
+build: setup
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+print: build
+	@mkdir -p out
+	scripts/print-test-page build/release out
+
+asan: setup
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+test: asan
+	ctest --preset asan -j $(JOBS)
+
+format:
+	git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format -i
+
+clean:
+	rm -rf build out

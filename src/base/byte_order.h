@@ -1,0 +1,39 @@
+// Fixed byte orders of the module's files, records and command stream.
+//
+// Loads take a pointer that the caller has already proven to hold the bytes; outside data goes
+// through ByteReader instead.
+#pragma once
+
+#include <cstdint>
+
+namespace korvane {
+
+inline uint16_t LoadLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint32_t LoadLE32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+inline uint16_t LoadBE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+inline uint32_t LoadBE32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+         static_cast<uint32_t>(p[3]);
+}
+
+inline void StoreLE16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void StoreLE32(uint8_t* p, uint32_t v) {
+  StoreLE16(p, static_cast<uint16_t>(v));
+  StoreLE16(p + 2, static_cast<uint16_t>(v >> 16));
+}
+inline void StoreBE16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v >> 8);
+  p[1] = static_cast<uint8_t>(v);
+}
+inline void StoreBE32(uint8_t* p, uint32_t v) {
+  StoreBE16(p, static_cast<uint16_t>(v >> 16));
+  StoreBE16(p + 2, static_cast<uint16_t>(v));
+}
+
+}  // namespace korvane

@@ -1,0 +1,36 @@
+// Libraries loaded at run time: the port transport, the status library, the colour engine and the
+// language libraries. A Library owns the loaded module and unloads it when it goes away.
+#pragma once
+
+#include <string>
+
+namespace korvane::platform {
+
+class Library {
+ public:
+  Library() = default;
+  ~Library() { Unload(); }
+  Library(Library&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+  Library& operator=(Library&& other) noexcept;
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  // Loads the library at path; false when it cannot be loaded.
+  bool Load(const std::string& path);
+  bool IsLoaded() const { return handle_ != nullptr; }
+  // The entry point, or null.
+  void* Symbol(const char* name) const;
+  template <typename Fn>
+  Fn Entry(const char* name) const {
+    return reinterpret_cast<Fn>(Symbol(name));
+  }
+  void Unload();
+
+ private:
+  void* handle_ = nullptr;
+};
+
+// The file name of a library called base on this system ("RkIO_Lib" -> "libRkIO_Lib.so" or "RkIO_Lib.dll").
+std::string LibraryFileName(const std::string& base);
+
+}  // namespace korvane::platform

@@ -1,0 +1,31 @@
+#include "platform/library.h"
+
+#include <dlfcn.h>
+
+namespace korvane::platform {
+
+Library& Library::operator=(Library&& other) noexcept {
+  if (this != &other) {
+    Unload();
+    handle_ = other.handle_;
+    other.handle_ = nullptr;
+  }
+  return *this;
+}
+
+bool Library::Load(const std::string& path) {
+  Unload();
+  handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  return handle_ != nullptr;
+}
+
+void* Library::Symbol(const char* name) const { return handle_ ? ::dlsym(handle_, name) : nullptr; }
+
+void Library::Unload() {
+  if (handle_) ::dlclose(handle_);
+  handle_ = nullptr;
+}
+
+std::string LibraryFileName(const std::string& base) { return "lib" + base + ".so"; }
+
+}  // namespace korvane::platform

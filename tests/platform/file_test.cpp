@@ -1,0 +1,60 @@
+#include "platform/file.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <vector>
+
+namespace korvane::platform {
+namespace {
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/korvane-file-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override {
+    EmptyDirectory(dir_);
+    ::rmdir(dir_.c_str());
+  }
+  std::string dir_;
+};
+
+TEST_F(TempDir, BackslashPathsReachTheFile) {
+  ASSERT_TRUE(MakeDirectories(dir_ + "\\cROMs\\sub"));
+  const std::vector<uint8_t> data{0x1b, 0x0d, 0x0a, 0x1a, 0x00, 0xff};  // bytes a text mode would damage
+  ASSERT_TRUE(WriteFileAtomically(dir_ + "\\cROMs\\sub\\table", data));
+  EXPECT_EQ(ReadWholeFile(dir_ + "/cROMs/sub/table"), data);
+  EXPECT_FALSE(ReadWholeFile(dir_ + "/missing").has_value());
+}
+
+TEST_F(TempDir, EmptyingAFolderDoesNotFollowLinksOut) {
+  char outside[] = "/tmp/korvane-outside-XXXXXX";
+  ASSERT_NE(::mkdtemp(outside), nullptr);
+  const std::string keep = JoinPath(outside, "keep");
+  ASSERT_TRUE(WriteFileAtomically(keep, std::vector<uint8_t>{1}));
+  ASSERT_EQ(::symlink(outside, JoinPath(dir_, "link").c_str()), 0);
+  ASSERT_TRUE(MakeDirectory(JoinPath(dir_, "inner")));
+  ASSERT_TRUE(WriteFileAtomically(JoinPath(dir_, "inner/x"), std::vector<uint8_t>{2}));
+
+  EXPECT_TRUE(EmptyDirectory(dir_));
+  EXPECT_TRUE(ListDirectory(dir_).empty());
+  EXPECT_TRUE(FileExists(keep));
+  RemoveFile(keep);
+  ::rmdir(outside);
+}
+
+TEST_F(TempDir, TempFilesAreNewAndCarryThePrefix) {
+  auto a = MakeTempFile(dir_, "KTF");
+  auto b = MakeTempFile(dir_, "KTF");
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(*a, *b);
+  EXPECT_NE(a->find("/KTF"), std::string::npos);
+  EXPECT_TRUE(FileExists(*a));
+}
+
+}  // namespace
+}  // namespace korvane::platform
