@@ -1,0 +1,27 @@
+// Placeholder ink-ID correction and calibration until they land: no correction is made (the colour
+// table stays as it was made) and a calibration file is refused, which leaves the calibration flag
+// at 0. Delete this file when the real ones are added.
+#include "imaging/colour0/id_correction.h"
+
+#include "imaging/common/result_codes.h"
+
+namespace korvane::imaging {
+
+int IdCorrCreate(Type0ColourContext*, const void*, const BandRecord*, int32_t* outFirstBlock,
+                 IdCorrection** outCorrection) {
+  if (outFirstBlock != nullptr) *outFirstBlock = kNoMoreBlocks;
+  if (outCorrection != nullptr) *outCorrection = nullptr;
+  return kImgOk;
+}
+int IdCorrLoadBlock(IdCorrection*, ByteSpan, int32_t* outNext) {
+  if (outNext != nullptr) *outNext = kNoMoreBlocks;
+  return kImgUnsupported;
+}
+int IdCorrDestroy(IdCorrection*) {
+  return kImgOk;
+}
+int CalibLoadCurves(CalibCurveSet*, ByteSpan) {
+  return 1;
+}
+
+}  // namespace korvane::imaging
