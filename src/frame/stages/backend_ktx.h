@@ -1,0 +1,31 @@
+// The weave stage: the frame's whole view of the weave engine.
+//
+// It opens one weave engine per print job, hands it every halftoned output line straight from the
+// driver's band buffers, flushes it at each page end and closes it at job end. The engine's commands
+// come back through the sink to VANTO_BackEnd::WriteData.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/backend.h"
+
+namespace korvane::frame {
+
+class CBackEnd_KTX : public CBackEnd {
+ public:
+  CBackEnd_KTX();
+  ~CBackEnd_KTX() override;
+
+  // bandBuffers is the driver's pair of band-buffer pointers. 0, or -1 when no engine opens.
+  int KTX_Start(uint8_t* const* bandBuffers, PrivateHandle* privateHandle);
+  // Line A is the first line of a pair, line B the second. blank is non-zero when the pair was not
+  // halftoned. 0, or non-zero when the engine refuses the line (-20 for A, -1 for B).
+  int WriteLineA(int lineNumber, int pixelHeight, int blank, PrivateHandle* privateHandle);
+  int WriteLineB(int lineNumber, int pixelHeight, int blank, PrivateHandle* privateHandle);
+  // Prints every pass that is left; non-zero for success.
+  int FlushPage();
+  // 0, or -1 when the close fails.
+  int KTX_End(PrivateHandle* privateHandle);
+};
+
+}  // namespace korvane::frame
