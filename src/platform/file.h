@@ -57,8 +57,12 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> data)
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 bool RemoveFile(const std::string& path);
-bool MakeDirectory(const std::string& path);     // one level; true when it exists afterwards
-bool MakeDirectories(const std::string& path);   // every missing level
+// True for a symbolic link, whatever it points to.
+bool IsLink(const std::string& path);
+// Removes an empty folder.
+bool RemoveDirectory(const std::string& path);
+bool MakeDirectory(const std::string& path);    // one level; true when it exists afterwards
+bool MakeDirectories(const std::string& path);  // every missing level
 // Names (not paths) of the entries of a folder, without "." and "..".
 std::vector<std::string> ListDirectory(const std::string& path);
 // Removes the folder's contents, not the folder; never follows a link out of it.

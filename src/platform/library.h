@@ -17,6 +17,9 @@ class Library {
 
   // Loads the library at path; false when it cannot be loaded.
   bool Load(const std::string& path);
+  // Loads the library called base (see LibraryFileName) the way the system finds its own: on POSIX
+  // from the folder of the module first, then through the loader's search path.
+  bool LoadByName(const std::string& base);
   bool IsLoaded() const { return handle_ != nullptr; }
   // The entry point, or null.
   void* Symbol(const char* name) const;

@@ -37,10 +37,18 @@ File& File::operator=(File&& other) noexcept {
 std::optional<File> File::Open(const std::string& path, Mode mode) {
   int flags = O_CLOEXEC;
   switch (mode) {
-    case Mode::kRead: flags |= O_RDONLY; break;
-    case Mode::kWrite: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-    case Mode::kAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
-    case Mode::kReadWrite: flags |= O_RDWR | O_CREAT; break;
+    case Mode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case Mode::kWrite:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case Mode::kAppend:
+      flags |= O_WRONLY | O_CREAT | O_APPEND;
+      break;
+    case Mode::kReadWrite:
+      flags |= O_RDWR | O_CREAT;
+      break;
   }
   const int fd = ::open(NativePath(path).c_str(), flags, 0644);
   if (fd < 0) return std::nullopt;
@@ -70,7 +78,9 @@ bool File::Write(std::span<const uint8_t> data) {
   return true;
 }
 
-bool File::Seek(int64_t offset) { return ::lseek(handle_, static_cast<off_t>(offset), SEEK_SET) == offset; }
+bool File::Seek(int64_t offset) {
+  return ::lseek(handle_, static_cast<off_t>(offset), SEEK_SET) == offset;
+}
 
 int64_t File::Size() const {
   struct stat st {};
@@ -78,7 +88,9 @@ int64_t File::Size() const {
   return static_cast<int64_t>(st.st_size);
 }
 
-bool File::Flush() { return handle_ >= 0 && ::fsync(handle_) == 0; }
+bool File::Flush() {
+  return handle_ >= 0 && ::fsync(handle_) == 0;
+}
 
 void File::Close() {
   if (handle_ >= 0) ::close(handle_);
@@ -126,7 +138,18 @@ bool IsDirectory(const std::string& path) {
   return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool RemoveFile(const std::string& path) { return ::unlink(NativePath(path).c_str()) == 0; }
+bool RemoveFile(const std::string& path) {
+  return ::unlink(NativePath(path).c_str()) == 0;
+}
+
+bool IsLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(NativePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool RemoveDirectory(const std::string& path) {
+  return ::rmdir(NativePath(path).c_str()) == 0;
+}
 
 bool MakeDirectory(const std::string& path) {
   const std::string native = NativePath(path);

@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include "platform/file.h"
+#include "platform/system.h"
+
 namespace korvane::platform {
 
 Library& Library::operator=(Library&& other) noexcept {
@@ -19,13 +22,24 @@ bool Library::Load(const std::string& path) {
   return handle_ != nullptr;
 }
 
-void* Library::Symbol(const char* name) const { return handle_ ? ::dlsym(handle_, name) : nullptr; }
+bool Library::LoadByName(const std::string& base) {
+  const std::string module = ModulePath();
+  const size_t slash = module.rfind('/');
+  if (slash != std::string::npos && Load(module.substr(0, slash + 1) + LibraryFileName(base))) return true;
+  return Load(LibraryFileName(base));
+}
+
+void* Library::Symbol(const char* name) const {
+  return handle_ ? ::dlsym(handle_, name) : nullptr;
+}
 
 void Library::Unload() {
   if (handle_) ::dlclose(handle_);
   handle_ = nullptr;
 }
 
-std::string LibraryFileName(const std::string& base) { return "lib" + base + ".so"; }
+std::string LibraryFileName(const std::string& base) {
+  return "lib" + base + ".so";
+}
 
 }  // namespace korvane::platform

@@ -1,0 +1,147 @@
+#include "frame/services/io_handler.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "frame/services/registry_access.h"
+#include "platform/system.h"
+
+namespace korvane {
+namespace {
+
+constexpr const char* kTransportLibrary = "RkIO_Lib";
+constexpr const char* kStatusLibrary = "TWAPI";
+constexpr uint16_t kStatusChannelFlags = 0x7;
+
+std::string PrinterName() {
+  RegKey key;
+  std::string name;
+  if (CreateRegKey(kPrinterKey, key) == 0) ReadRegString(key, "PrinterName", name, "");
+  CloseRegKey(key);
+  return name;
+}
+
+}  // namespace
+
+IOHandler::IOHandler(uint32_t, PortStatusCallback, uint32_t, const char*) {
+  TransportRecord record{};
+  const int32_t loaded = LoadTransport();
+  const std::string printer = PrinterName();
+  if (loaded == 0) initXprt_(record, 0, 0, printer.c_str());
+
+  // The status library lives where the system keeps its own (on POSIX, beside the module).
+  if (status_.LoadByName(kStatusLibrary)) {
+    twInitialize_ = status_.Entry<TwPlainFn>("TWInitialize");
+    twRelease_ = status_.Entry<TwPlainFn>("TWRelease");
+    twGetDeviceId_ = status_.Entry<TwListFn>("TWGetDeviceID");
+    twGetAvailableChannel_ = status_.Entry<TwListFn>("TWGetAvailableChannel");
+    twOpenChannel_ = status_.Entry<TwOpenFn>("TWOpenChannel");
+    twCloseChannel_ = status_.Entry<TwCloseFn>("TWCloseChannel");
+    twGetStatus_ = status_.Entry<TwStatusFn>("TWGetStatus");
+    if (twInitialize_ && twInitialize_() == 0) statusInitialised_ = true;
+  }
+}
+
+IOHandler::~IOHandler() {
+  if (disposeXprt_) disposeXprt_(0);
+  transport_.Unload();
+  if (statusInitialised_ && twRelease_ && twRelease_() > 0) statusInitialised_ = false;
+  status_.Unload();
+}
+
+int32_t IOHandler::LoadTransport() {
+  initXprt_ = nullptr;
+  disposeXprt_ = nullptr;
+  openXprt_ = nullptr;
+  closeXprt_ = nullptr;
+  writeXprt_ = nullptr;
+  statusXprt_ = nullptr;
+  if (!transport_.LoadByName(kTransportLibrary)) return -1;
+  // Resolved in order; the first one missing leaves the later ones unresolved, so none is called.
+  if (!(initXprt_ = transport_.Entry<InitFn>("Init_Xprt"))) return -1;
+  if (!(disposeXprt_ = transport_.Entry<CloseFn>("Dispose_Xprt"))) return -1;
+  if (!(openXprt_ = transport_.Entry<OpenFn>("Open_Xprt"))) return -1;
+  if (!(closeXprt_ = transport_.Entry<CloseFn>("Close_Xprt"))) return -1;
+  if (!(writeXprt_ = transport_.Entry<WriteFn>("Write_Xprt"))) return -1;
+  statusXprt_ = transport_.Entry<StatusXprtFn>("Status_Xprt");
+  return statusXprt_ ? 0 : -1;
+}
+
+int32_t IOHandler::Open(int32_t channel) {
+  if (channel != kStatusChannel) {
+    if (!HasTransport()) return kPortNoTransport;
+    TransportOpenParams params{};
+    params.words[1] = 0;
+    params.words[2] = 3;
+    const int32_t answer = openXprt_(&params);
+    return answer < 0 ? answer : 0;
+  }
+  if (!statusInitialised_ || !twGetDeviceId_ || !twGetAvailableChannel_ || !twOpenChannel_) return 0;
+  const std::string printer = PrinterName();
+  int32_t size = 0;
+  twGetDeviceId_(1, printer.c_str(), nullptr, &size);
+  if (size <= 0 || size > (1 << 20)) return -1;
+  std::vector<uint8_t> deviceId(static_cast<size_t>(size));
+  int32_t answer = twGetDeviceId_(1, printer.c_str(), deviceId.data(), &size);
+  if (answer < 0) return answer;
+  size = 0;
+  twGetAvailableChannel_(1, printer.c_str(), nullptr, &size);
+  if (size <= 0 || size > (1 << 20)) return -1;
+  std::vector<StatusChannelEntry> channels((static_cast<size_t>(size) + sizeof(StatusChannelEntry) - 1) /
+                                           sizeof(StatusChannelEntry));
+  const int32_t n = twGetAvailableChannel_(1, printer.c_str(), channels.data(), &size);
+  if (n < 0) return n;
+  // Never trust a count beyond the list we were given.
+  const size_t usable = std::min(static_cast<size_t>(n), channels.size());
+  for (size_t i = 0; i < usable; ++i) {
+    if ((channels[i].flags & kStatusChannelFlags) != kStatusChannelFlags) continue;
+    const int32_t handle = twOpenChannel_(1, printer.c_str(), channels[i].channel);
+    if (handle < 0) return handle;
+    statusChannel_ = handle;
+    break;
+  }
+  return n;
+}
+
+int32_t IOHandler::Close(int32_t channel) {
+  if (channel != kStatusChannel) {
+    if (closeXprt_) closeXprt_(0);
+    return 0;
+  }
+  if (!twCloseChannel_) return -1;
+  if (statusChannel_ == 0) return 0;
+  const int32_t answer = twCloseChannel_(statusChannel_);
+  statusChannel_ = 0;
+  return answer < 0 ? -1 : 0;
+}
+
+int32_t IOHandler::Write(const uint8_t* data, int32_t* length) {
+  if (!HasTransport()) return kPortNoTransport;
+  const int32_t total = length ? *length : 0;
+  int32_t done = 0;
+  int busyTries = 0;
+  while (done < total) {
+    const int32_t answer = writeXprt_(data + done, total - done);
+    // A port that takes nothing for now is as busy as one that says so.
+    const bool busy = answer == kPortBusy || answer == 0;
+    if (busy && busyTries++ < kPortBusyWriteRetries) {
+      platform::SleepMilliseconds(kPortBusyPauseMs);
+      continue;
+    }
+    if (busy) return kPortBusy;
+    if (answer < 0) return answer;
+    busyTries = 0;
+    done += std::min(answer, total - done);
+  }
+  return 0;
+}
+
+int32_t IOHandler::GetStatus(uint8_t* buffer) {
+  if (!twGetStatus_) return -1;
+  int32_t size = kStatusReplySize;
+  const int32_t answer = twGetStatus_(statusChannel_, buffer, &size);
+  return answer < 0 ? -1 : answer;
+}
+
+}  // namespace korvane

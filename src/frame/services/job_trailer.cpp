@@ -1,0 +1,240 @@
+#include "frame/services/job_trailer.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "frame/services/language.h"
+#include "frame/services/resource_folder.h"
+#include "platform/file.h"
+
+namespace korvane {
+namespace {
+
+constexpr int32_t kModelTable = 5000;
+constexpr int32_t kCmykProfileTable = 6000;
+constexpr int32_t kMediaProfileTable = 6001;
+constexpr int32_t kRgbProfileTable = 6002;
+constexpr int32_t kMediaCodeTable = 6003;
+constexpr int32_t kMediaCodeProfileTable = 6011;
+constexpr int32_t kRgbModeTable = 6111;
+constexpr int32_t kPrintModeTable = 6112;
+constexpr int kFontSize = 6;
+
+// "%f" of the C library, with a '.' whatever the locale says.
+std::string Fixed(double value) {
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+  return std::string(text, result.ptr);
+}
+
+std::string Str(const CResourceFolder& folder, int32_t table, int32_t n, bool& found) {
+  std::string text;
+  found = folder.ReadQuotedString(text, table, n) == 0;
+  return found ? text : std::string();
+}
+
+// Reads into the kept name buffer, which a missing string leaves as it was.
+void ReadName(const CResourceFolder& folder, int32_t table, int32_t n, std::string& name) {
+  folder.ReadQuotedString(name, table, n);
+}
+
+bool Exists(const std::optional<std::string>& path) {
+  if (!path) return false;
+  std::FILE* file = std::fopen(platform::NativePath(*path).c_str(), "rb");
+  if (!file) return false;
+  std::fclose(file);
+  return true;
+}
+
+bool PlainName(const char* name) {
+  // A profile name is a file in a colour folder, never a path out of it.
+  return std::strchr(name, '/') == nullptr && std::strchr(name, '\\') == nullptr &&
+         std::strstr(name, "..") == nullptr;
+}
+
+}  // namespace
+
+int32_t CheckUseProfile(const CResourceFolder& folder, const char* name) {
+  if (!name) return -1;
+  if (!*name || !PlainName(name)) return 0;
+  if (Exists(folder.MakeResourceFilePath(kResIccUser, true, name))) return 1;
+  if (Exists(folder.MakeResourceFilePath(kResIcc, true, name))) return 1;
+  if (Exists(folder.MakeResourceFilePath(kResIccUser, false, name))) return 1;
+  if (Exists(folder.MakeResourceFilePath(kResIcc, false, name))) return 1;
+  // The system's colour folder has no counterpart on POSIX systems; the resource folders hold all.
+  return 0;
+}
+
+int32_t CheckUseLUT(const CResourceFolder& folder, const char* name) {
+  if (!name || !*name || !PlainName(name)) return 0;
+  if (Exists(folder.MakeResourceFilePath(kResLut, true, name))) return 1;
+  if (Exists(folder.MakeResourceFilePath(kResLut, false, name))) return 1;
+  return 0;
+}
+
+void JobTrailerTexts::Build(const CResourceFolder& folder, const TrailerJob& job) {
+  font = "HeiseiMin-W3-UniJIS-UTF8-H";
+  time = "Time:" + FormatLocalTime();
+  bool found = false;
+  const std::string modelName = Str(folder, kModelTable, 2, found);
+  if (!found) return;
+  model = "Model:" + modelName;
+  mode = "Mode:" + Str(folder, kPrintModeTable, job.mediaIndex + 1, found);
+
+  if (job.colorModel == 2) {
+    std::string s = Str(folder, kRgbModeTable, job.rgbMode + 1, found);
+    if (!found) s = "!! None ID=" + std::to_string(job.rgbMode);
+    profile = "Mode : " + s;
+    rgb.clear();
+    media.clear();
+    return;
+  }
+  if (job.colorModel == 0) {
+    profile.clear();
+    rgb.clear();
+    media.clear();
+    return;
+  }
+
+  if (job.cmykProfile <= 0) {
+    profile = "Profile[CMYK:!! Off";
+  } else {
+    ReadName(folder, kCmykProfileTable, job.cmykProfile, lastName_);
+    profile =
+        CheckUseProfile(folder, lastName_.c_str()) == 1 ? "Profile[CMYK:" + lastName_ : "Profile[CMYK!!None";
+  }
+  if (job.rgbProfile <= 0) {
+    rgb = "RGB:!! Off";
+  } else {
+    ReadName(folder, kRgbProfileTable, job.rgbProfile, lastName_);
+    const bool usable =
+        CheckUseProfile(folder, lastName_.c_str()) == 1 || CheckUseLUT(folder, lastName_.c_str()) == 1;
+    rgb = usable ? "RGB:" + lastName_ : "RGB!!None ID=" + std::to_string(job.rgbProfile);
+  }
+  if (job.blackInk != 0 && job.blackInk != 10) {
+    const std::string code = Str(folder, kMediaCodeTable, job.mappedMedia, found);
+    // A code of "-" names no media profile: the name composed last stands, as it always did.
+    if (code.empty() || code[0] != '-') {
+      int32_t n = 0;
+      for (size_t i = 0; i < 3; ++i) n = n * 10 + (i < code.size() ? code[i] - '0' : -'0');
+      ReadName(folder, kMediaCodeProfileTable, n, lastName_);
+    }
+  } else {
+    ReadName(folder, kMediaProfileTable, job.mappedMedia, lastName_);
+  }
+  media = CheckUseProfile(folder, lastName_.c_str()) == 1
+              ? "Media:" + lastName_ + "]"
+              : "Media!!None ID=" + std::to_string(job.mediaIndex) + "]";
+}
+
+std::string EscapePostScriptString(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\\' || c == '(' || c == ')') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7f) {
+      char octal[8];
+      std::snprintf(octal, sizeof octal, "\\%03o", c);
+      out += octal;
+    } else {
+      out += static_cast<char>(c);  // UTF-8 bytes pass as they are: the font reads UTF-8
+    }
+  }
+  return out;
+}
+
+std::string ComposeJobTrailer(const JobTrailerTexts& texts, const TrailerPage& page) {
+  const double w = page.mediaWidth;
+  const double h = page.mediaHeight;
+  const double y0 = (page.paperSource == 1 || page.paperSource == 3)
+                        ? 42.0
+                        : h - (page.pixelHeight / (page.resolutionY / 72.0f) + 9.0) + 2.0;
+  const bool turned = page.longEdgeScan != 0 && page.originLeadingEdge != 1;
+  double x = 10;
+  double y = y0;
+  bool matrix = false;
+  int d = 0;
+  int e = 0;
+  const auto turn = [&](double nx, double ny) {
+    x = nx;
+    y = ny;
+    matrix = true;
+    d = -1;
+    e = 1;
+  };
+  const auto up = [&](double nx, double ny) {
+    x = nx;
+    y = ny;
+    matrix = true;
+    d = 1;
+    e = -1;
+  };
+  const auto plain = [&](double nx, double ny) {
+    x = nx;
+    y = ny;
+    matrix = false;
+  };
+  switch (page.position) {
+    case 1:
+      turned ? turn(h - 16, w - 16) : plain(10, h - 16);
+      break;
+    case 2:
+      turned ? turn(13, w - 16) : plain(10, y0 + 2);
+      break;
+    case 3:
+      turned ? plain(10, w - 16) : up(16, y0);
+      break;
+    case 4:
+      // Worked in single precision, as the record's floats are.
+      turned ? plain(10, page.mediaWidth - (page.pixelWidth / (page.resolutionX / 72.0f) + 9) + 2)
+             : up(w - 10, y0);
+      break;
+    default:
+      turned ? turn(10, w - 16) : plain(10, y0);
+      break;
+  }
+
+  std::string head = "gsave initmatrix " + Fixed(x) + " " + Fixed(y) + " moveto " + Fixed(0) + " " +
+                     Fixed(0) + " " + Fixed(0) + " " + Fixed(1.0) + " setcmykcolor ";
+  if (matrix) {
+    head += "/" + texts.font + " findfont [0 " + std::to_string(d) + " " + std::to_string(e) +
+            " 0 0 0] makefont " + std::to_string(kFontSize) + " scalefont setfont ";
+  } else {
+    head += "/" + texts.font + " findfont " + std::to_string(kFontSize) + " scalefont setfont ";
+  }
+  head += "( ";
+  const std::string tail = " ) show grestore ";
+  std::string line;
+  for (const std::string* part :
+       {&texts.model, &texts.time, &texts.mode, &texts.profile, &texts.rgb, &texts.media}) {
+    if (part != &texts.model) line += ' ';
+    line += AnsiToUtf8(*part);
+  }
+
+  // The line gives way, never the operators that close the string and restore the state.
+  const size_t room = kJobTrailerBufferSize - 1;
+  std::string body;
+  for (unsigned char c : line) {
+    const std::string piece = EscapePostScriptString(std::string(1, static_cast<char>(c)));
+    if (head.size() + body.size() + piece.size() + tail.size() > room) break;
+    body += piece;
+  }
+  // Never leave half a UTF-8 character at the cut.
+  if (body.size() < EscapePostScriptString(line).size()) {
+    while (!body.empty() && (static_cast<unsigned char>(body.back()) & 0xC0) == 0x80) body.pop_back();
+    if (!body.empty() && static_cast<unsigned char>(body.back()) >= 0xC0) body.pop_back();
+  }
+  if (head.size() + tail.size() > room) return {};
+  return head + body + tail;
+}
+
+void StoreJobTrailer(const std::string& snippet, char* buffer) {
+  if (!buffer) return;
+  const size_t n = std::min(snippet.size(), static_cast<size_t>(kJobTrailerBufferSize - 1));
+  std::memcpy(buffer, snippet.data(), n);
+  buffer[n] = '\0';
+}
+
+}  // namespace korvane

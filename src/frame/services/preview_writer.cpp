@@ -1,0 +1,167 @@
+#include "frame/services/preview_writer.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "base/byte_writer.h"
+#include "frame/services/file_services.h"
+#include "frame/services/resource_folder.h"
+#include "frame/ui/ppd_reader.h"
+#include "platform/file.h"
+
+namespace korvane {
+
+CPreviewWriter::CPreviewWriter(const CResourceFolder& folder, const UIGroup* ppdTable,
+                               std::string programFolder)
+    : folder_(folder), ppdTable_(ppdTable), programFolder_(std::move(programFolder)), cmykTable_(256 * 256) {
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      cmykTable_[static_cast<size_t>(a * 256 + b)] = static_cast<uint8_t>((255 - a) * (255 - b) / 255);
+    }
+  }
+}
+
+CPreviewWriter::CPreviewWriter(const CResourceFolder& folder, const UIGroup* ppdTable)
+    : CPreviewWriter(folder, ppdTable, HostProgramFolder()) {}
+
+CPreviewWriter::~CPreviewWriter() {
+  if (page_) std::fclose(page_);
+}
+
+int32_t CPreviewWriter::OpenPage(int32_t previewId, int32_t page) {
+  if (page_) {
+    std::fclose(page_);
+    page_ = nullptr;
+  }
+  char folder[300];
+  std::snprintf(folder, sizeof folder, "%s%s%s%d%s%d", programFolder_.c_str(), "\\", "PreviewDir\\", 1, "\\",
+                static_cast<int>(previewId));
+  jobFolder_ = folder;
+  platform::MakeDirectory(jobFolder_);  // only the job's own level; PreviewDir\1 must exist
+  char name[320];
+  std::snprintf(name, sizeof name, "%s\\%04d%s", jobFolder_.c_str(), static_cast<int>(page), ".RAW");
+  pagePath_ = name;
+  page_ = std::fopen(platform::NativePath(pagePath_).c_str(), "wb");
+  return page_ ? 0 : -1;
+}
+
+int32_t CPreviewWriter::WriteBand(const uint8_t* data, char kind, int32_t width, int32_t stride,
+                                  int32_t lines) {
+  if (!data || width <= 0 || lines <= 0) return 0;
+  const size_t w = static_cast<size_t>(width);
+  const size_t rows = static_cast<size_t>(lines);
+  band_.assign(w * rows * 3 + 4, 0);
+  uint8_t* out = band_.data();
+  if (kind == 'G') {
+    const size_t rowBytes = static_cast<size_t>(std::max(stride, width));
+    for (size_t y = 0; y < rows; ++y) {
+      const uint8_t* row = data + y * rowBytes;
+      for (size_t x = 0; x < w; ++x) {
+        const uint8_t v = static_cast<uint8_t>(255 - row[x]);
+        *out++ = v;
+        *out++ = v;
+        *out++ = v;
+      }
+    }
+  } else if (kind == 'R') {
+    for (size_t i = 0; i < w * rows; ++i) {
+      const uint8_t* pixel = data + 4 * i;
+      *out++ = pixel[2];
+      *out++ = pixel[1];
+      *out++ = pixel[0];
+    }
+  } else {
+    for (size_t i = 0; i < w * rows; ++i) {
+      const uint8_t* p = data + 4 * i;  // cyan, magenta, yellow, black
+      if ((p[0] | p[1] | p[2] | p[3]) == 0) {
+        *out++ = 255;
+        *out++ = 255;
+        *out++ = 255;
+        continue;
+      }
+      const size_t black = p[3];
+      *out++ = cmykTable_[p[0] * 256u + black];
+      *out++ = cmykTable_[p[1] * 256u + black];
+      *out++ = cmykTable_[p[2] * 256u + black];
+    }
+  }
+  const size_t bytes = w * rows * 3;
+  if (!page_ || std::fwrite(band_.data(), 1, bytes, page_) != bytes) return -1;
+  return static_cast<int32_t>(bytes);
+}
+
+int32_t CPreviewWriter::ClosePage() {
+  if (!page_) return 1;
+  std::fclose(page_);
+  page_ = nullptr;
+  ++pagesClosed_;
+  return 0;
+}
+
+int32_t CPreviewWriter::TrimPage(int64_t imageBytes) {
+  if (imageBytes > kPreviewTrimLimit) return -1;
+  if (imageBytes < 0) return 0;
+  const std::string native = platform::NativePath(pagePath_);
+  auto bytes = platform::ReadWholeFile(native);
+  if (!bytes || bytes->empty()) return 0;
+  // A page whose bands fell short is filled out with paper.
+  bytes->resize(static_cast<size_t>(imageBytes), 255);
+  platform::WriteFileAtomically(native, *bytes);
+  return 0;
+}
+
+std::string CPreviewWriter::PaperName(int32_t width, int32_t height) const {
+  int32_t w = 0;
+  int32_t h = 0;
+  for (int16_t k = 1; GetPaperSize(folder_, w, h, k) == 0; ++k) {
+    if ((width == w && height == h) || (width == h && height == w)) {
+      std::string name;
+      GetPageSizeName(ppdTable_, k - 1, name);
+      return name;
+    }
+  }
+  return "Custom";
+}
+
+void CPreviewWriter::AddPageEntry(const PreviewPageInfo& page, int32_t pageNumber) {
+  if (pageNumber < 1) return;
+  entries_.resize(static_cast<size_t>(pageNumber) * kPreviewRecordSize, 0);
+  ByteWriter record;
+  record.BE32(0);
+  record.BE32(static_cast<uint32_t>(static_cast<int64_t>(page.pixelWidth) * page.pixelHeight * 3));
+  record.BE32(static_cast<uint32_t>(page.pixelWidth));
+  record.BE32(static_cast<uint32_t>(page.pixelHeight));
+  record.BE32(static_cast<uint32_t>(page.marginLeft));
+  record.BE32(static_cast<uint32_t>(page.marginLeft));
+  record.BE32(static_cast<uint32_t>(page.marginTop));
+  record.BE32(static_cast<uint32_t>(page.marginTop));
+  // Points truncated toward zero, as the host's sizes are compared.
+  const auto truncate = [](float v) {
+    return std::isfinite(v) && std::fabs(v) < 2e9f ? static_cast<int32_t>(v) : 0;
+  };
+  const int32_t w = truncate(page.mediaWidth);
+  const int32_t h = truncate(page.mediaHeight);
+  const std::string name = PaperName(w, h);
+  const size_t n = std::min<size_t>(name.size(), 31);
+  record.U8(static_cast<uint8_t>(n));
+  record.Text(std::string_view(name).substr(0, n));
+  record.Fill(0, 31 - n);
+  record.BE32(static_cast<uint32_t>(w));
+  record.BE32(static_cast<uint32_t>(h));
+  std::memcpy(entries_.data() + (static_cast<size_t>(pageNumber) - 1) * kPreviewRecordSize,
+              record.bytes().data(), kPreviewRecordSize);
+}
+
+int32_t CPreviewWriter::WriteIndex() {
+  const size_t pages = std::min(static_cast<size_t>(pagesClosed_), entries_.size() / kPreviewRecordSize);
+  ByteWriter index;
+  index.U8(1);
+  index.BE32(static_cast<uint32_t>(9 + kPreviewRecordSize * pages));
+  index.BE32(static_cast<uint32_t>(pages));
+  index.Bytes(std::span<const uint8_t>(entries_.data(), pages * kPreviewRecordSize));
+  char path[320];
+  std::snprintf(path, sizeof path, "%s\\%s", jobFolder_.c_str(), "PrevInfo.DAT");
+  return platform::WriteFileAtomically(platform::NativePath(path), index.bytes()) ? 0 : -1;
+}
+
+}  // namespace korvane
