@@ -1,0 +1,88 @@
+// korvane-inspect FILE [--png OUT] [--json]: reads a print job as the printer would, lists its
+// pages, passes and dots, and draws each page as it would come out.
+//
+// The answer is 0 for a job that prints cleanly, 1 when the printer refused a command or struck a
+// dot twice, 2 when the file cannot be read or the picture cannot be written.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "inspect.h"
+#include "png_writer.h"
+#include "report.h"
+
+namespace {
+
+using namespace korvane::inspect;
+
+// OUT for the first page, OUT with -2, -3 ... before the extension for the others.
+std::string PagePath(const std::string& path, size_t page) {
+  if (page == 0) return path;
+  const size_t dot = path.rfind('.');
+  const size_t slash = path.rfind('/');
+  const std::string suffix = "-" + std::to_string(page + 1);
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + suffix;
+  return path.substr(0, dot) + suffix + path.substr(dot);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "Reads a print job as the printer would: pages, passes, dots per ink and size, and a picture."};
+  std::string input, png;
+  bool json = false, list_passes = false;
+  std::vector<int32_t> crop;
+  PictureOptions picture_options;
+  Options options;
+  app.add_option("FILE", input, "the printer command stream")->required();
+  app.add_option("--png", png, "draw the pages into this PNG file (further pages get -2, -3, ...)");
+  app.add_flag("--json", json, "report in JSON instead of text");
+  app.add_flag("--passes", list_passes, "list every pass in the text report");
+  app.add_option("--dpi", picture_options.dpi, "pixels per inch of the picture (default: fit 1600 pixels)");
+  app.add_option("--crop", crop, "draw only the region X Y WIDTH HEIGHT, one pixel per dot")->expected(4);
+  app.add_option("--zoom", picture_options.zoom, "with --crop, pixels per dot")->check(CLI::Range(1, 64));
+  app.add_option("--resolution", options.horizontal_resolution,
+                 "horizontal dots per inch assumed until the job sends its units");
+  app.add_option("--vertical-resolution", options.vertical_resolution,
+                 "vertical lines per inch assumed until the job sends its units");
+  CLI11_PARSE(app, argc, argv);
+  if (crop.size() == 4) {
+    picture_options.crop = true;
+    picture_options.crop_x = crop[0];
+    picture_options.crop_y = crop[1];
+    picture_options.crop_width = crop[2];
+    picture_options.crop_height = crop[3];
+  }
+
+  std::ifstream file(input, std::ios::binary);
+  if (!file) {
+    std::fprintf(stderr, "korvane-inspect: cannot read %s\n", input.c_str());
+    return 2;
+  }
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const Job job = ReadJob(bytes, options);
+
+  if (json) {
+    WriteJson(stdout, job);
+  } else {
+    WriteText(stdout, input, job, list_passes);
+  }
+  if (!png.empty()) {
+    for (size_t i = 0; i < job.pages.size(); ++i) {
+      std::string why;
+      const std::string path = PagePath(png, i);
+      if (!WritePng(path, DrawPage(job.pages[i], picture_options), why)) {
+        std::fprintf(stderr, "korvane-inspect: %s: %s\n", path.c_str(), why.c_str());
+        return 2;
+      }
+    }
+  }
+  bool clean = !job.error;
+  for (const Page& page : job.pages) clean = clean && page.StruckTwice() == 0;
+  return clean ? 0 : 1;
+}
