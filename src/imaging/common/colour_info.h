@@ -60,7 +60,8 @@ struct ColourInfoRecord {
   int32_t reserved652[2];
   uint8_t* attachedData;  // a fixed-header block's extra data area, or null
   RawHandle attachedRaw;
-  int32_t reserved668[2];
+  int32_t attachedSize;  // bytes at attachedData; readers go no further
+  int32_t reserved672;
   RawHandle ownRaw;
   float axisScales[4];  // 1.0 until set; stretch kind 1's CMYK node positions
   RawHandle grayCurveRaw;

@@ -1,0 +1,118 @@
+// Halftone kind 0's entry points as the halftone handle calls them.
+#include <new>
+
+#include "imaging/common/engines.h"
+#include "imaging/common/result_codes.h"
+#include "imaging/halftone0/ht0_context.h"
+
+namespace korvane::imaging {
+namespace {
+
+Kind0HalftoneContext* ContextOf(void* context) {
+  return static_cast<Kind0HalftoneContext*>(context);
+}
+
+void ReleaseQuietly(Kind0HalftoneContext* context) {
+  for (BufferRecord& buffer : context->buffers) ImgReleaseBufferQuietly(buffer);
+  const RawHandle raw = context->raw;
+  if (ImgUnlock(raw) == 0) ImgFree(raw);
+}
+
+}  // namespace
+
+int Ht0ChooseMethod(int32_t outBits, int32_t inkSystem, int32_t& method) {
+  method = kHt0MethodNone;
+  if (outBits != 1 && outBits != 2) return kImgOk;  // every later load or line call answers 512
+  if (outBits == 2 && inkSystem == kInkFourPlaneDither) {
+    method = kHt0Dither;
+  } else if (inkSystem == kInkOneBlack) {
+    method = kHt0Diffuse;
+  } else {
+    return kImgUnsupported;
+  }
+  return kImgOk;
+}
+
+int Ht0Create(const BandRecord* band, const EngineInfoList* engines, int32_t reserved, int32_t* outFirstBlock,
+              void** outContext) {
+  if (reserved != 0) return kImgBadLayout;
+  if (band == nullptr) return kImgBadParameter;
+  if (engines == nullptr || engines->first == nullptr) return kImgBadMode;
+  if (band->screenMode != 1 && band->screenMode != 3) return kImgBadParameter;
+  if (band->inkSystem != kInkOneBlack && band->inkSystem != kInkFourPlaneDither) return kImgBadParameter;
+
+  const RawHandle raw = ImgAlloc(sizeof(Kind0HalftoneContext), 1);
+  if (raw == nullptr) return kImgAllocFailed;
+  void* memory = ImgLock(raw);
+  if (memory == nullptr) {
+    ImgFree(raw);
+    return kImgLockFailed;
+  }
+  auto* context = new (memory) Kind0HalftoneContext{};
+  context->raw = raw;
+  context->band = *band;
+  const auto fail = [&](int code) {
+    ReleaseQuietly(context);
+    return code;
+  };
+  // A gray layout goes with the one black plane, a colour layout with the four planes.
+  if ((band->pixelLayout == kLayoutGray) != (band->inkSystem == kInkOneBlack)) return fail(kImgBadParameter);
+  context->colourInfo[0] = *static_cast<const ColourInfoRecord*>(engines->first);
+  if (outFirstBlock != nullptr) *outFirstBlock = context->colourInfo[0].firstHalftoneBlock;
+  context->colourResultCount = 1;
+  if (engines->second != nullptr) {
+    context->colourInfo[1] = *static_cast<const ColourInfoRecord*>(engines->second);
+    context->colourResultCount = 2;
+  }
+  // One pixel more than the band, so that the pixel after the last has an error slot too.
+  if (band->pixelCount == INT32_MAX) return fail(kImgBadParameter);
+  ++context->band.pixelCount;
+
+  // An extended record hands its own parameter to the method choice in place of the bit depth.
+  const bool extended = band->replicationCode == -1;
+  if (extended && band->version != kBandVersionExtended) return fail(kImgUnsupported);
+  const int32_t bits = extended ? band->extendedParam : band->outBit;
+  if (const int code = Ht0ChooseMethod(bits, band->inkSystem, context->method)) return fail(code);
+  if (band->pixelLayout == kLayoutRgb3 || band->pixelLayout == kLayoutCmyk4Alt) return fail(kImgBadParameter);
+  *outContext = context;
+  return kImgOk;
+}
+
+int Ht0LoadBlock(void* engine, ByteSpan block, int32_t* outNext) {
+  Kind0HalftoneContext* context = ContextOf(engine);
+  if (context == nullptr || outNext == nullptr) return kImgUnsupported;
+  if (context->method == kHt0Dither) return Ht0DitherLoadBlock(*context, block, *outNext);
+  if (context->method == kHt0Diffuse) return Ht0DiffuseLoadBlock(*context, block, *outNext);
+  return kImgUnsupported;
+}
+
+int Ht0ProcessLines(void* engine, const uint8_t* const* lines, uint8_t* const* planeRows,
+                    int32_t bytesPerPlaneRow, int32_t startBit, int32_t pixelCount, int32_t startPixel,
+                    int32_t lineCount, int32_t y, int32_t reserved1, int32_t /*reserved2*/) {
+  Kind0HalftoneContext* context = ContextOf(engine);
+  if (context == nullptr) return kImgUnsupported;
+  if (context->method == kHt0Dither) {
+    return Ht0DitherLines(*context, lines, planeRows, bytesPerPlaneRow, startBit, pixelCount, startPixel,
+                          lineCount, y);
+  }
+  if (context->method == kHt0Diffuse) {
+    return Ht0DiffuseLines(*context, lines, planeRows, bytesPerPlaneRow, startBit, pixelCount, startPixel,
+                           lineCount, y, reserved1);
+  }
+  return kImgUnsupported;
+}
+
+int Ht0Destroy(void* engine) {
+  Kind0HalftoneContext* context = ContextOf(engine);
+  if (context == nullptr) return kImgOk;
+  if (context->raw == nullptr) return kImgNoRawHandle;
+  int result = kImgOk;
+  for (BufferRecord& buffer : context->buffers) {
+    const int code = ImgReleaseBuffer(buffer);
+    if (result == kImgOk) result = code;
+  }
+  const int own = ImgReleaseRaw(context->raw);
+  return result != kImgOk ? result : own;
+}
+
+}  // namespace korvane::imaging

@@ -1,0 +1,197 @@
+// Kind 0's choices and readers, and the calibration of its dot levels.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "base/byte_writer.h"
+#include "ht0_fixture.h"
+#include "imaging/common/engines.h"
+#include "imaging/halftone0/ht0_context.h"
+
+namespace korvane::imaging::test {
+namespace {
+
+TEST(Ht0Load, BlockIdEntryFollowsTheResolutionRatio) {
+  struct Case {
+    int32_t h, v, entry;
+  };
+  const Case cases[] = {{1440, 720, 3}, {2880, 720, 3}, {1440, 360, 3}, {720, 360, 2},
+                        {1080, 720, 2}, {720, 720, 1},  {360, 720, 4},  {720, 1000, 1}};
+  for (const Case& c : cases) EXPECT_EQ(Ht0PickByRatio(c.h, c.v), c.entry) << c.h << " x " << c.v;
+}
+
+TEST(Ht0Load, MethodFollowsBitsAndInkSystem) {
+  int32_t method = -1;
+  EXPECT_EQ(Ht0ChooseMethod(2, kInkOneBlack, method), kImgOk);
+  EXPECT_EQ(method, kHt0Diffuse);
+  EXPECT_EQ(Ht0ChooseMethod(1, kInkOneBlack, method), kImgOk);
+  EXPECT_EQ(method, kHt0Diffuse);
+  EXPECT_EQ(Ht0ChooseMethod(2, kInkFourPlaneDither, method), kImgOk);
+  EXPECT_EQ(method, kHt0Dither);
+  EXPECT_EQ(Ht0ChooseMethod(1, kInkFourPlaneDither, method), kImgUnsupported);
+  EXPECT_EQ(Ht0ChooseMethod(4, kInkOneBlack, method), kImgOk);
+  EXPECT_EQ(method, kHt0MethodNone);
+}
+
+TEST(Ht0Load, MatrixBlocksOfBothFormsAndTheirLimits) {
+  auto context = std::make_unique<Kind0HalftoneContext>();
+  std::vector<uint8_t> plain(4 + 2 * 256 * 16, 0);
+  plain[0] = 0xFF;  // 255 stands for 256
+  plain[1] = 0x10;
+  ASSERT_EQ(Ht0ReadDitherMatrix(*context, plain), kImgOk);
+  EXPECT_EQ(context->matrixWidth, 256);
+  EXPECT_EQ(context->matrixHeight, 16);
+  EXPECT_EQ(context->matrixLevels, 4096);
+  plain.pop_back();
+  EXPECT_EQ(Ht0ReadDitherMatrix(*context, plain), kImgBadData);  // one value short
+  for (const std::array<uint8_t, 2> side : {std::array<uint8_t, 2>{0, 4}, {3, 4}, {4, 0}}) {
+    std::vector<uint8_t> block(4 + 2 * 16, 0);
+    block[0] = side[0];
+    block[1] = side[1];
+    EXPECT_EQ(Ht0ReadDitherMatrix(*context, block), kImgBadData) << int{side[0]} << " x " << int{side[1]};
+  }
+  ByteWriter tagged;
+  tagged.LE32(0);
+  tagged.LE32(0x472EF9CF);
+  tagged.Fill(0, 8);
+  for (uint32_t field : {100u, 2u, 1u}) tagged.LE32(field);  // levels, width, height
+  tagged.Fill(0, 4);
+  tagged.LE16(7);
+  tagged.LE16(99);
+  ASSERT_EQ(Ht0ReadDitherMatrix(*context, tagged.bytes()), kImgOk);
+  EXPECT_EQ(context->matrixLevels, 100);
+  EXPECT_EQ(static_cast<const int32_t*>(context->buffers[kHt0BufMatrix].pointer)[1], 99);
+  ImgReleaseBufferQuietly(context->buffers[kHt0BufMatrix]);
+}
+
+TEST(Ht0Load, DotLevelsOnTheFullDotScale) {
+  auto context = std::make_unique<Kind0HalftoneContext>();
+  context->band.outBit = 1;
+  // One bit: only the large column of each point is kept, as the first value, scaled by 65535 / 255.
+  ASSERT_EQ(Ht0ReadDotLevels(*context, Type3Levels([](int i) { return LevelTriple{9, 9, i}; })), kImgOk);
+  EXPECT_EQ(context->dotMode, kHt0DotMode1);
+  EXPECT_EQ(context->dotLevels1[3], (LevelTriple{3 * 257, 0, 0}));
+  context->band.outBit = 2;
+  ASSERT_EQ(Ht0ReadDotLevels(*context, Type3Levels([](int i) { return LevelTriple{1, 2, i}; })), kImgOk);
+  EXPECT_EQ(context->dotLevels1[200], (LevelTriple{257, 514, 200 * 257}));
+
+  // 512 points keep the even ones.
+  ByteWriter wide;
+  wide.LE32(0);
+  wide.LE32(kCurveTag);
+  wide.LE32(kCurveTypeShared);
+  wide.LE32(0);
+  for (uint16_t field : {3, 512, 16, 8, 1}) wide.LE16(field);  // 16 bits with 8 fraction bits: 65535 full
+  wide.Fill(0, 6);
+  for (int i = 0; i < 512; ++i) {
+    for (int k = 0; k < 3; ++k) wide.LE16(static_cast<uint16_t>(100 * i + k));
+  }
+  ASSERT_EQ(Ht0ReadDotLevels(*context, wide.bytes()), kImgOk);
+  EXPECT_EQ(context->dotLevels1[7], (LevelTriple{1400, 1401, 1402}));
+  const std::vector<uint8_t> cut(wide.bytes().begin(), wide.bytes().end() - 1);
+  EXPECT_EQ(Ht0ReadDotLevels(*context, cut), kImgBadData);
+
+  // A black table of single values means medium dots only; of pairs, medium and large.
+  ASSERT_EQ(Ht0ReadDotLevels(*context, Type2Levels([](int i) { return LevelTriple{i, 0, 0}; }, 1)), kImgOk);
+  EXPECT_EQ(context->dotMode, kHt0DotMode2);
+  ASSERT_EQ(Ht0ReadDotLevels(*context, Type2Levels([](int i) { return LevelTriple{0, 0, i}; }, 2)), kImgOk);
+  EXPECT_EQ(context->dotMode, kHt0DotMode2);  // no medium amounts at all: large moves down a size
+  EXPECT_EQ(context->dotLevels2[9], (LevelTriple{9, 0, 0}));
+  ASSERT_EQ(Ht0ReadDotLevels(*context, Type2Levels([](int i) { return LevelTriple{i, 0, i}; }, 3)), kImgOk);
+  EXPECT_EQ(context->dotMode, kHt0DotMode1);
+}
+
+// A gray page at 720 dpi, 1 bit, the dot share equal to the level.
+Coverage CalibratedPatch(const CalibCurveSet* curves, uint8_t v) {
+  GrayTable table;
+  table.info.calibrationFlag = curves != nullptr ? 1 : 0;
+  table.info.calibCurves = const_cast<CalibCurveSet*>(curves);
+  Ht0Job job(GrayBand(720, 720, 1, 512), table.info, Type3Levels([](int i) { return LevelTriple{0, 0, i}; }));
+  return job.Flat(v, 64);
+}
+
+TEST(Ht0Calibration, TheBlackCurveMovesEveryLevelToItsPrintPosition) {
+  // Print each level where half of it would print: level n at input n / 2, four fraction bits.
+  auto curves = std::make_unique<CalibCurveSet>();
+  curves->count = 2;
+  curves->fractionBits = 4;
+  curves->codes[0] = 3;  // another ink's curve is not ours
+  curves->codes[1] = 0;
+  for (int n = 0; n < 256; ++n) {
+    curves->curves[0][n] = 0;
+    curves->curves[1][n] = n * 8;  // n / 2 with four fraction bits
+  }
+  EXPECT_NEAR(CalibratedPatch(nullptr, 192).share[1], 192.0 / 255, 0.005);
+  EXPECT_NEAR(CalibratedPatch(curves.get(), 192).share[1], 96.0 / 255, 0.005);
+  // Level 128 prints as level 64.
+  EXPECT_NEAR(CalibratedPatch(curves.get(), 128).share[1], 64.0 / 255, 0.005);
+  curves->codes[1] = 4;
+  EXPECT_NEAR(CalibratedPatch(curves.get(), 192).share[1], 192.0 / 255, 0.005);
+}
+
+TEST(Ht0Diffuse, SegmentsKeepTheBitsBeforeTheStartAndDoNotWriteBeyondTheRow) {
+  GrayTable table;
+  Ht0Job job(GrayBand(720, 720, 1, 64), table.info, Type3Levels([](int i) { return LevelTriple{0, 0, i}; }));
+  std::vector<uint8_t> input(64, 255);
+  std::vector<uint8_t> row(10, 0x5A);
+  const uint8_t* in[1] = {input.data()};
+  uint8_t* out[1] = {row.data()};
+  // Start bit 3: the first three bits of the first byte stay; full black fills the rest of 13 pixels.
+  ASSERT_EQ(Ht0ProcessLines(job.context, in, out, 2, 3, 13, 0, 1, 0, 0, 0), kImgOk);
+  EXPECT_EQ(row[0], (0x5A & 0xE0) | 0x1F);
+  EXPECT_EQ(row[1], 0xFF);
+  EXPECT_EQ(row[2], 0x5A);
+  // The same segment no longer fits two bytes from bit 4, nor past the raised width.
+  EXPECT_EQ(Ht0ProcessLines(job.context, in, out, 2, 4, 13, 0, 1, 0, 0, 0), kImgCode518);
+  EXPECT_EQ(Ht0ProcessLines(job.context, in, out, 10, 0, 60, 6, 1, 0, 0, 0), kImgCode518);
+  EXPECT_EQ(Ht0ProcessLines(job.context, in, out, 10, 0, 8, 0, 1, 0, 1, 0), kImgCode522);
+}
+
+TEST(Ht0Diffuse, FullBlackOnAMatrixOf65536LevelsPrintsLargeDots) {
+  GrayTable table;
+  const BandRecord band = GrayBand(720, 720, 2, 256);
+  const EngineInfoList engines{&table.info, nullptr};
+  void* context = nullptr;
+  int32_t next = 0;
+  ASSERT_EQ(Ht0Create(&band, &engines, 0, &next, &context), kImgOk);
+  ASSERT_EQ(Ht0LoadBlock(context, BlockIds({5, 10, 10, 10, 10}), &next), kImgOk);
+  std::vector<uint8_t> matrix(4 + 2 * 65536);
+  matrix[0] = matrix[1] = 0xFF;
+  for (int i = 0; i < 65536; ++i) {
+    matrix[4 + 2 * i] = static_cast<uint8_t>(i);
+    matrix[5 + 2 * i] = static_cast<uint8_t>(i >> 8);
+  }
+  ASSERT_EQ(Ht0LoadBlock(context, matrix, &next), kImgOk);
+  ASSERT_EQ(Ht0LoadBlock(context, Type3Levels([](int i) { return LevelTriple{0, 0, i}; }), &next), kImgOk);
+  std::vector<uint8_t> input(256, 255), output(64);
+  const uint8_t* in[1] = {input.data()};
+  uint8_t* out[1] = {output.data()};
+  ASSERT_EQ(Ht0ProcessLines(context, in, out, 64, 0, 256, 0, 1, 0, 0, 0), kImgOk);
+  // Only the one matrix cell of value 65535 can miss the saturated threshold; row 0 holds 0 to 255.
+  EXPECT_EQ(output, std::vector<uint8_t>(64, 0xFF));
+  EXPECT_EQ(Ht0Destroy(context), kImgOk);
+}
+
+TEST(Ht0Create, RefusesWhatItCannotScreen) {
+  GrayTable table;
+  const EngineInfoList engines{&table.info, nullptr};
+  const EngineInfoList none{nullptr, nullptr};
+  void* context = nullptr;
+  int32_t next = 0;
+  BandRecord band = GrayBand(720, 720, 2, 64);
+  EXPECT_EQ(Ht0Create(&band, &engines, 1, &next, &context), kImgBadLayout);
+  EXPECT_EQ(Ht0Create(nullptr, &engines, 0, &next, &context), kImgBadParameter);
+  EXPECT_EQ(Ht0Create(&band, &none, 0, &next, &context), kImgBadMode);
+  band.pixelLayout = kLayoutXrgb4;  // a colour layout with the one black plane
+  EXPECT_EQ(Ht0Create(&band, &engines, 0, &next, &context), kImgBadParameter);
+  band = GrayBand(720, 720, 2, 64);
+  band.replicationCode = -1;
+  EXPECT_EQ(Ht0Create(&band, &engines, 0, &next, &context), kImgUnsupported);
+  EXPECT_EQ(context, nullptr);
+  band.screenMode = 2;
+  EXPECT_EQ(Ht0Create(&band, &engines, 0, &next, &context), kImgBadParameter);
+  EXPECT_EQ(Ht0Destroy(nullptr), kImgOk);
+}
+
+}  // namespace
+}  // namespace korvane::imaging::test
