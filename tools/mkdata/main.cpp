@@ -18,7 +18,9 @@ std::map<std::string, WriteFn>& Writers() {
 
 }  // namespace
 
-RegisterWriter::RegisterWriter(const char* name, WriteFn write) { Writers()[name] = write; }
+RegisterWriter::RegisterWriter(const char* name, WriteFn write) {
+  Writers()[name] = write;
+}
 
 bool WriteResource(const std::string& folder, std::string_view relative, std::span<const uint8_t> data) {
   const std::string path = platform::NativePath(platform::JoinPath(folder, relative));
