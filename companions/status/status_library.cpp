@@ -93,7 +93,8 @@ STATUS_EXPORT int32_t TWCloseChannel(int32_t handle) {
 }
 
 STATUS_EXPORT int32_t TWGetStatus(int32_t handle, uint8_t* buffer, int32_t* size) {
-  if (!initialised || !channelOpen || handle != kChannelHandle || !buffer || !size || *size <= 0) return kFailed;
+  if (!initialised || !channelOpen || handle != kChannelHandle || !buffer || !size || *size <= 0)
+    return kFailed;
   const char* path = ReplyFile();
   std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
   if (!file) return kFailed;
