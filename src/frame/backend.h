@@ -11,17 +11,7 @@
 #include "frame/printer_settings.h"
 #include "korvane/korvane.h"
 
-namespace korvane::frame {
-
-// Codes of SetStatusField.
-enum StatusField : int {
-  kStatusState = 0,
-  kStatusCopiesLeft = 1,
-  kStatusProgress = 2,
-  kStatusPrinterStatus = 3,
-  kStatusErrorCode = 4,
-  kStatusMessage = 5,
-};
+namespace korvane {
 
 class CBackEnd {
  public:
@@ -33,30 +23,19 @@ class CBackEnd {
   CPrinterSettings& Settings() { return mSettings; }
   const CPrinterSettings& Settings() const { return mSettings; }
 
-  // The module's status and ink records.
+  // The module's status and ink records (the PrinterStatus of the module objects).
   int AllocStatusRecords();
   int FreeStatusRecords();
   int GetStatusRecords(StatusRecord* out, InkRecord* out2);
+  // Codes 0 state, 1 copies left, 2 progress, 3 printer status, 4 error code, 5 message.
   void SetStatusField(int code, int value, const char* text = nullptr);
-  // The kept binary status field 32 (id, length, data), or null.
-  const uint8_t* GetStatusField32() const;
-  // The calibration file of the media, or null.
-  const uint8_t* LoadCalibration(int mediaNumber);
-
-  // Reply-field handlers.
-  void ApplyInkInfo(ByteSpan field);
-  void SetField13(ByteSpan field);
-  void SetPrinterSerial(ByteSpan field);
-  void KeepField32(ByteSpan field);
-  void SetPaperSource(ByteSpan field);
-  void ParseInkLevels(ByteSpan text);
-  void ParseInkSet(ByteSpan text);
+  // The kept binary status field 32 (id, length, data); empty when none came.
+  ByteSpan GetStatusField32() const;
+  // The calibration file of the media; empty when there is none.
+  ByteSpan LoadCalibration(int mediaNumber);
 
  private:
   CPrinterSettings mSettings;
 };
 
-// The trace call of the module: every trace is passed and dropped.
-inline void DebugTrace(const char*, ...) {}
-
-}  // namespace korvane::frame
+}  // namespace korvane

@@ -3,7 +3,7 @@
 
 #include "frame/backend.h"
 
-namespace korvane::frame {
+namespace korvane {
 
 class CBackEnd_LogoSync : public CBackEnd {
  public:
@@ -17,4 +17,4 @@ class CBackEnd_LogoSync : public CBackEnd {
   int MatchColors(ColourMatchRequest* request, PrivateHandle* privateHandle);
 };
 
-}  // namespace korvane::frame
+}  // namespace korvane

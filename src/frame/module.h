@@ -2,7 +2,7 @@
 //
 // The host loads one module per printer, so these are the printer's objects. Every stage reaches the
 // others through here; nothing else in the frame is global but the settings tables behind
-// CPrinterSettings and the status records behind CBackEnd.
+// CPrinterSettings and the name lists handed to the host.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 
-namespace korvane::frame {
+#include "korvane/korvane.h"
+
+namespace korvane {
 
 class CResourceFolder;
 class CPrinterSettings;
@@ -18,9 +20,11 @@ class CBackEnd;
 class VANTO_BackEnd;
 class CBackEnd_LogoSync;
 class CPrinterControl;
-class CBackEnd_Status;
+class PrinterStatus;
 class IOHandler;
 class CPreviewWriter;
+class JobParamAccess;
+class JobTrailerTexts;
 
 struct ModuleObjects {
   ModuleObjects();
@@ -29,12 +33,15 @@ struct ModuleObjects {
   std::unique_ptr<CResourceFolder> resourceFolder;
   std::unique_ptr<CPrinterSettings> settings;
   std::unique_ptr<CBackEnd> statusOwner;  // the plain CBackEnd that owns the status records
+  std::unique_ptr<JobParamAccess> statusParams;
+  std::unique_ptr<PrinterStatus> status;  // the status and ink records and the reply parser
   std::unique_ptr<VANTO_BackEnd> pipeline;
   std::unique_ptr<CBackEnd_LogoSync> logoSync;
   std::unique_ptr<CPrinterControl> printerControl;
-  std::unique_ptr<CBackEnd_Status> status;
   std::unique_ptr<IOHandler> ioHandler;
   std::unique_ptr<CPreviewWriter> previewWriter;
+  std::unique_ptr<JobTrailerTexts> trailerTexts;
+  PrivateHandle* privateHandle = nullptr;  // with its records; see CreatePrivateHandle
 
   std::optional<std::string> previewFolder;  // enables preview jobs
   int16_t previewId = 0;
@@ -44,4 +51,7 @@ struct ModuleObjects {
 
 ModuleObjects& Module();
 
-}  // namespace korvane::frame
+// The port-status callback handed to every IOHandler.
+int32_t errorHandler(void (*fn)(), int32_t code, char* text);
+
+}  // namespace korvane

@@ -1,7 +1,7 @@
 // Sending a file to the printer as it stands (myPPAcontrol type 0).
 #pragma once
 
-namespace korvane::frame {
+namespace korvane {
 
 class CPrinterControl {
  public:
@@ -10,4 +10,4 @@ class CPrinterControl {
   int SendFile(const char* path);
 };
 
-}  // namespace korvane::frame
+}  // namespace korvane

@@ -7,11 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "base/byte_reader.h"
+#include "frame/ui/ppd_reader.h"
 #include "korvane/korvane.h"
 
-namespace korvane::frame {
+namespace korvane {
 
 // Job parameters: 28 signed words set by page devices, external commands and the printer's replies.
 enum JobParam : int {
@@ -130,13 +132,18 @@ class CPrinterSettings {
   int IsCancelled() const;
   void SetCancel(int value);
 
+  // Clears the option table, parses the PPD file into it and rebuilds the hidden-group list.
   int LoadPPD();
-  int GetPageSizeName(int optionIndex, char* out, size_t outSize) const;
+  // The translation of option optionIndex of the visible "*PageSize" group: 0, or -1.
+  int GetPageSizeName(int optionIndex, std::string& out) const;
   // The parsed PPD table of the global settings object.
-  const std::array<UIGroup, 25>& OptionTable() const;
+  const UIGroup* OptionTable() const;
 };
+
+// The trace call of the module: every trace is passed and dropped.
+inline void DebugTrace(const char*, ...) {}
 
 // Chooses the media by its name; 1 when found (job parameter 1 is then set), else 0.
 int SetMediaType(const char* name);
 
-}  // namespace korvane::frame
+}  // namespace korvane

@@ -13,7 +13,7 @@
 #include "frame/backend.h"
 #include "platform/file.h"
 
-namespace korvane::frame {
+namespace korvane {
 
 class CBackEnd_HBZ;
 class CBackEnd_KTX;
@@ -74,8 +74,9 @@ class VANTO_BackEnd : public CBackEnd {
   int32_t mIoParameter = 0;
   std::string mPortPath;
   int mPortFailure = 0;
+  bool mSpoolFailed = false;  // a short spool write lost this page's copies
   std::unique_ptr<CBackEnd_HBZ> mHalftone;
   std::unique_ptr<CBackEnd_KTX> mWeave;
 };
 
-}  // namespace korvane::frame
+}  // namespace korvane

@@ -10,7 +10,7 @@
 
 #include "frame/backend.h"
 
-namespace korvane::frame {
+namespace korvane {
 
 class CBackEnd_HBZ : public CBackEnd {
  public:
@@ -33,4 +33,4 @@ class CBackEnd_HBZ : public CBackEnd {
                     int bytesPerPlaneRow, int inputMode, const uint8_t* const lines[2]);
 };
 
-}  // namespace korvane::frame
+}  // namespace korvane

@@ -9,7 +9,7 @@
 
 #include "frame/backend.h"
 
-namespace korvane::frame {
+namespace korvane {
 
 class CBackEnd_KTX : public CBackEnd {
  public:
@@ -28,4 +28,4 @@ class CBackEnd_KTX : public CBackEnd {
   int KTX_End(PrivateHandle* privateHandle);
 };
 
-}  // namespace korvane::frame
+}  // namespace korvane
