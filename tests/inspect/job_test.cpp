@@ -200,5 +200,27 @@ TEST(InspectPicture, ABlockOfDotsTakesTheirShare) {
   EXPECT_EQ(picture.rgb[3], 255);
 }
 
+// Damaged jobs: any byte changed may be refused, but never read outside the stream or crash.
+TEST(InspectJob, SurvivesDamagedJobs) {
+  std::vector<size_t> remote;
+  const Stream s = TwoPageJob(remote);
+  uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  int refused = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::vector<uint8_t> bytes = s.bytes;
+    for (int k = 0; k < 1 + trial % 4; ++k) bytes[next() % bytes.size()] = static_cast<uint8_t>(next());
+    const Job job = ReadJob(bytes);
+    if (job.error) {
+      ++refused;
+      EXPECT_LT(job.error->offset, bytes.size());
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
 }  // namespace
 }  // namespace korvane::inspect
