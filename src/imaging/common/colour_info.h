@@ -12,6 +12,10 @@ namespace korvane::imaging {
 
 struct CalibCurveSet;  // the per-ink calibration curves, laid out with the curve readers
 
+// The size of a CalibCurveSet: curve count, fraction bits, 12 channel codes and 12 curves of 256
+// 32-bit positions. Colour type 0 allocates it with its record.
+inline constexpr int32_t kCalibCurveSetBytes = 4 + 4 + 12 * 4 + 12 * 256 * 4;
+
 // Limits of the colour table format.
 inline constexpr int32_t kMaxLutChannels = 16;
 inline constexpr int32_t kMaxAxisPoints = 64;

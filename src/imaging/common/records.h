@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/byte_reader.h"
+
 namespace korvane::imaging {
 
 // Input pixel layouts (BandRecord::pixelLayout).
