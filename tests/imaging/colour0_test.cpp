@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "imaging/colour0/lut_tables.h"
+#include "imaging/colour0/type0_context.h"
+#include "imaging/common/engines.h"
+#include "lut_fixtures.h"
+
+namespace korvane::imaging {
+namespace {
+
+using testing::ChunkedLut;
+using testing::Text;
+
+const std::vector<uint8_t> kPoints = {0, 128, 255};
+const std::vector<uint8_t> kEightInks = {1, 4, 2, 5, 3, 0, 7, 11};
+
+// Channel c of node p (axis 1 slowest) of the test table: distinct, smooth enough to check.
+uint8_t NodeValue(int p, int c) {
+  return static_cast<uint8_t>((p * 7 + c * 29) % 256);
+}
+
+std::string SelectionFor(int lut, const std::string& clut1 = "-1") {
+  return "//510\n// test\n"
+         "lut c1 c2 cg corr cSMB-ID mSMB-ID ht screen media h v doc mode OUT_BIT\n" +
+         std::to_string(lut) + " " + clut1 +
+         " -1 -1 0 801 802 100 ED Plain 720 720 D4 0 2 0 0 0 0 0 0 0 0 0 0 0\n" + std::to_string(lut + 1) +
+         " -1 -1 -1 0 801 802 100 ED Plain 720 720 D2 0 2 0 0 0 0 0 0 0 0 0 0 0\n" + std::to_string(lut + 2) +
+         " -1 -1 -1 0 801 802 100 ED Plain 720 720 D0 0 2 0 0 0 0 0 0 0 0 0 0 0\n" +
+         "//\nNone ED\nPlain\nD0 D1 D2 D3 D4 D5 D6\nD0\n1 40\n";
+}
+
+ChunkedLut RgbTable(int lutType = 3) {
+  ChunkedLut lut;
+  lut.AddPair("cdbg", 100, 100);
+  lut.AddGamma(150);
+  lut.AddClut(3, 8, lutType, kPoints, kEightInks, NodeValue);
+  return lut;
+}
+
+struct Engine {
+  explicit Engine(int32_t pixelLayout, int32_t documentType = kDocumentType4) {
+    create.documentType = documentType;
+    create.resources = &directory;
+    band.screenMode = 1;
+    band.pixelLayout = pixelLayout;
+    band.inkSystem = pixelLayout == kLayoutGray ? kInkOneBlack : kInkEightInks;
+    band.resolutionX = band.resolutionY = 720;
+    band.outBit = 2;
+  }
+  ~Engine() { EXPECT_EQ(Clr0Destroy(context), kImgOk); }
+  int Create() {
+    int32_t first = -5;
+    const int r = Clr0Create(&create, &band, 0, &first, &context);
+    EXPECT_EQ(first, 0);
+    return r;
+  }
+  int Load(const std::vector<uint8_t>& block, int32_t& next) { return Clr0LoadBlock(context, block, &next); }
+  const ColourInfoRecord& info() { return *Clr0GetInfo(context); }
+  Type0ColourContext& type0() { return *static_cast<Type0ColourContext*>(context); }
+
+  EngineCreateRecord create{};
+  BandRecord band{};
+  ResourceDirectory directory{};
+  void* context = nullptr;
+};
+
+TEST(ColourType0, RgbTableWithNeutralSettingsIsPublishedUnchanged) {
+  Engine engine(kLayoutXrgb4);
+  ASSERT_EQ(engine.Create(), kImgOk);
+  int32_t next = 0;
+  ASSERT_EQ(engine.Load(Text(SelectionFor(1000, "7")), next), kImgOk);
+  EXPECT_EQ(next, 1000);  // no clut switch: the clut-1 column is ignored
+  ASSERT_EQ(engine.Load(RgbTable().Bytes(), next), kImgOk);
+  EXPECT_EQ(next, kNoMoreBlocks);
+
+  const ColourInfoRecord& info = engine.info();
+  EXPECT_EQ(info.channels, 8);
+  EXPECT_EQ(info.lutType, 3);
+  EXPECT_EQ(info.colourFlag, 1);
+  EXPECT_EQ(info.mainLutNumber, 1000);
+  EXPECT_EQ(info.firstHalftoneBlock, 100);
+  EXPECT_EQ(info.smbId, 801);
+  EXPECT_EQ(info.channelCodes[5], 0);
+  EXPECT_EQ(info.channelCodes[8], 0xFF);
+  EXPECT_EQ(info.gridCounts[3], 1);
+  EXPECT_EQ(engine.type0().blackChannel, 5);
+  for (int p = 0; p < 27; ++p) {
+    for (int c = 0; c < 8; ++c) ASSERT_EQ(info.gridData[p * 8 + c], NodeValue(p, c)) << p << " " << c;
+  }
+  // The gray ramp reads the black channel along the diagonal: nodes 0, 13 and 26 at 0, 128, 255.
+  EXPECT_EQ(info.grayRamp[0], NodeValue(0, 5));
+  EXPECT_EQ(info.grayRamp[128], NodeValue(13, 5));
+  EXPECT_EQ(info.grayRamp[255], NodeValue(26, 5));
+  EXPECT_EQ(info.grayRamp[64], (64 * NodeValue(0, 5) + 64 * NodeValue(13, 5)) / 128);
+}
+
+TEST(ColourType0, GrayPageConvertsTheDiagonalFromTheMonoTable) {
+  Engine engine(kLayoutGray);
+  ASSERT_EQ(engine.Create(), kImgOk);
+  int32_t next = 0;
+  ASSERT_EQ(engine.Load(Text(SelectionFor(1000)), next), kImgOk);
+  EXPECT_EQ(next, 1002);  // the default document type D0
+  ChunkedLut lut = RgbTable();
+  lut.AddMono({255, 100, 0});
+  ASSERT_EQ(engine.Load(lut.Bytes(), next), kImgOk);
+  const ColourInfoRecord& info = engine.info();
+  EXPECT_EQ(info.colourFlag, 0);
+  EXPECT_EQ(info.smbId, 802);  // the mono column
+  for (int c = 0; c < 8; ++c) EXPECT_EQ(info.gridData[13 * 8 + c], c == 5 ? 100 : 0) << c;
+  EXPECT_EQ(info.grayRamp[0], 255);
+  EXPECT_EQ(info.grayRamp[128], 100);
+  EXPECT_EQ(info.grayRamp[64], (64 * 255 + 64 * 100) / 128);
+  EXPECT_EQ(info.grayRamp[254], 1);  // interpolates to 0, but only white may be 0
+  EXPECT_EQ(info.grayRamp[255], 0);
+}
+
+TEST(ColourType0, DocumentType2InColourNeedsTheColourGrayTable) {
+  Engine engine(kLayoutXrgb4, kDocumentType2);
+  ASSERT_EQ(engine.Create(), kImgOk);
+  int32_t next = 0;
+  ASSERT_EQ(engine.Load(Text(SelectionFor(1000)), next), kImgOk);
+  EXPECT_EQ(next, 1000);  // document type 2 matches document index 4
+  EXPECT_EQ(engine.Load(RgbTable().Bytes(), next), kImgBadData);
+}
+
+TEST(ColourType0, NoMatchingRowFailsTheLoad) {
+  Engine engine(kLayoutXrgb4);
+  engine.create.mediaCode = 3;
+  ASSERT_EQ(engine.Create(), kImgOk);
+  int32_t next = 0;
+  EXPECT_EQ(engine.Load(Text(SelectionFor(1000)), next), kImgBadData);
+}
+
+TEST(ColourType0, TheClutSwitchAsksForThePreConversionFirst) {
+  Engine engine(kLayoutXrgb4);
+  const uint8_t on = 1;
+  engine.directory.count = 1;
+  engine.directory.entries[0] = {kResClutSwitch, &on};
+  ASSERT_EQ(engine.Create(), kImgOk);
+  int32_t next = 0;
+  ASSERT_EQ(engine.Load(Text(SelectionFor(1000, "7")), next), kImgOk);
+  EXPECT_EQ(next, 47);  // clut-1 plus clut offset 1
+  // An identity pre-conversion leaves the table as it was.
+  ChunkedLut clut;
+  clut.AddClut(3, 3, 1, {0, 255}, {1, 2, 3},
+               [](int p, int c) { return static_cast<uint8_t>((p >> (2 - c) & 1) * 255); });
+  ASSERT_EQ(engine.Load(clut.Bytes(), next), kImgOk);
+  EXPECT_EQ(next, 1000);
+  ASSERT_EQ(engine.Load(RgbTable().Bytes(), next), kImgOk);
+  for (int p = 0; p < 27; ++p) ASSERT_EQ(engine.info().gridData[p * 8], NodeValue(p, 0)) << p;
+}
+
+TEST(ColourType0, GainScalesEveryGridByteRoundingHalfUp) {
+  for (const int32_t gain : {512, 1024}) {
+    Engine engine(kLayoutXrgb4);
+    engine.directory.count = 1;
+    engine.directory.entries[0] = {kResGain, &gain};
+    ASSERT_EQ(engine.Create(), kImgOk);
+    int32_t next = 0;
+    ASSERT_EQ(engine.Load(Text(SelectionFor(1000)), next), kImgOk);
+    ASSERT_EQ(engine.Load(RgbTable().Bytes(), next), kImgOk);
+    for (int p = 0; p < 27; ++p) {
+      const int v = NodeValue(p, 3);
+      ASSERT_EQ(engine.info().gridData[p * 8 + 3], gain == 512 ? (v + 1) / 2 : v) << p;
+    }
+  }
+}
+
+TEST(ColourType0, ShortOrMalformedTablesAreRefused) {
+  const std::vector<uint8_t> good = RgbTable().Bytes();
+  ChunkedLut badPoints;
+  badPoints.AddClut(3, 8, 3, {0, 200, 128}, kEightInks, NodeValue);
+  ChunkedLut tooManyInks;
+  tooManyInks.AddClut(3, 17, 3, kPoints, std::vector<uint8_t>(17, 1), NodeValue);
+  std::vector<std::vector<uint8_t>> blocks = {badPoints.Bytes(), tooManyInks.Bytes(), {'R', 'K'}};
+  for (size_t cut = 20; cut < good.size(); cut += 7) blocks.emplace_back(good.begin(), good.begin() + cut);
+  for (const auto& block : blocks) {
+    Engine engine(kLayoutXrgb4);
+    ASSERT_EQ(engine.Create(), kImgOk);
+    int32_t next = 0;
+    ASSERT_EQ(engine.Load(Text(SelectionFor(1000)), next), kImgOk);
+    EXPECT_EQ(engine.Load(block, next), kImgBadData) << block.size();
+  }
+}
+
+TEST(Interpolation, TetrahedraFollowTheOrderOfTheFractions) {
+  // Inputs on a grid point reproduce it; equal fractions run along the cube's diagonal.
+  ColourInfoRecord info{};
+  std::vector<uint8_t> grid(27 * 8);
+  for (int p = 0; p < 27; ++p) {
+    for (int c = 0; c < 8; ++c) grid[p * 8 + c] = NodeValue(p, c);
+  }
+  info.gridData = grid.data();
+  info.channels = 8;
+  for (int a = 0; a < 3; ++a) {
+    info.gridCounts[a] = 3;
+    std::copy(kPoints.begin(), kPoints.end(), info.axisPoints[a]);
+  }
+  info.gridCounts[3] = 1;
+  Type0ColourContext context{};
+  context.info = &info;
+  context.layout = {4, {1, 2, 3}};
+  uint8_t out[8];
+  const uint8_t onPoint[4] = {0, 128, 255, 0};  // node (1, 2, 0) = 15
+  Clr0Interpolate3(context, 1, onPoint, out);
+  for (int c = 0; c < 8; ++c) EXPECT_EQ(out[c], NodeValue(15, c));
+  const uint8_t diagonal[4] = {0, 32, 32, 32};  // a quarter of the way from node 0 to node 13
+  Clr0Interpolate3(context, 1, diagonal, out);
+  for (int c = 0; c < 8; ++c) EXPECT_EQ(out[c], (96 * NodeValue(0, c) + 32 * NodeValue(13, c)) / 128);
+  // f1 = 64 > f2 = 32 > f3 = 0: corners 0, (a1,b0,c0) = 9, (a1,b1,c0) = 12.
+  const uint8_t ordered[4] = {0, 64, 32, 0};
+  Clr0Interpolate3(context, 1, ordered, out);
+  for (int c = 0; c < 8; ++c) {
+    EXPECT_EQ(out[c], (64 * NodeValue(0, c) + 32 * NodeValue(9, c) + 32 * NodeValue(12, c)) / 128);
+  }
+
+  const Tetrahedron t = ChooseTetrahedron(5, 9, 7, 10);  // f2 >= f3 > f1
+  EXPECT_EQ(t.corner[1], 2);
+  EXPECT_EQ(t.corner[2], 3);
+  EXPECT_EQ(t.weight[0] + t.weight[1] + t.weight[2] + t.weight[3], 10);
+}
+
+TEST(Interpolation, FourInputsAreLinearOnTheLastAxis) {
+  ColourInfoRecord info{};
+  std::vector<uint8_t> grid(16 * 4);
+  for (int p = 0; p < 16; ++p) {
+    for (int c = 0; c < 4; ++c) grid[p * 4 + c] = static_cast<uint8_t>(p * 16 + c);
+  }
+  info.gridData = grid.data();
+  info.channels = 4;
+  for (int a = 0; a < 4; ++a) {
+    info.gridCounts[a] = 2;
+    info.axisPoints[a][0] = 0;
+    info.axisPoints[a][1] = 255;
+  }
+  uint8_t out[4];
+  Clr0Interpolate4(info, 0, 0, 0, 51, out);  // a fifth of the way from node 0 to node 1
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(out[c], (51 * 255 * (16 + c) + 204 * 255 * c) / (255 * 255));
+}
+
+}  // namespace
+}  // namespace korvane::imaging
