@@ -14,6 +14,8 @@ namespace {
 constexpr int kCoverTwoBits[4] = {0, 4, 7, 10};
 constexpr int kCoverOneBit[4] = {0, 10, 10, 10};
 constexpr int kFullCover = 10;
+// No picture side beyond this, so that a wide crop or a fine dpi cannot ask for gigabytes.
+constexpr int32_t kMaxSide = 1 << 13;
 
 // One picture row from per-ink cover sums over `area` dots a pixel.
 void Shade(const std::vector<int64_t>& cover, int32_t width, const std::vector<int64_t>& area, uint8_t* out) {
@@ -51,8 +53,8 @@ void ForEachDot(const DotPlane& plane, int32_t y, int32_t x_begin, int32_t x_end
 Picture DrawCrop(const Page& page, const PictureOptions& options, const int* cover_of) {
   Picture picture;
   const int32_t zoom = std::clamp(options.zoom, 1, 64);
-  const int32_t w = std::clamp(options.crop_width, 0, 1 << 14),
-                h = std::clamp(options.crop_height, 0, 1 << 14);
+  const int32_t w = std::clamp(options.crop_width, 0, kMaxSide / zoom);
+  const int32_t h = std::clamp(options.crop_height, 0, kMaxSide / zoom);
   picture.width = w * zoom;
   picture.height = h * zoom;
   picture.rgb.assign(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 3, 0);
@@ -108,6 +110,7 @@ Picture DrawPage(const Page& page, const PictureOptions& options) {
     while (dpi > 1 && std::max(width * dpi / h_res, height * dpi / v_res) > max_side) dpi /= 2;
   }
   dpi = std::min({dpi, h_res, v_res});
+  while (dpi > 1 && std::max(width * dpi / h_res, height * dpi / v_res) >= kMaxSide) dpi /= 2;
   Picture picture;
   picture.width = static_cast<int32_t>((width * dpi + h_res - 1) / h_res);
   picture.height = static_cast<int32_t>((height * dpi + v_res - 1) / v_res);
