@@ -1,6 +1,5 @@
-// Placeholder ink-ID correction and calibration until they land: no correction is made (the colour
-// table stays as it was made) and a calibration file is refused, which leaves the calibration flag
-// at 0. Delete this file when the real ones are added.
+// Placeholder ink-ID correction until it lands: no correction is made (the colour table stays as it
+// was made). Delete this file when the real ones are added.
 #include "imaging/colour0/id_correction.h"
 
 #include "imaging/common/result_codes.h"
@@ -19,9 +18,6 @@ int IdCorrLoadBlock(IdCorrection*, ByteSpan, int32_t* outNext) {
 }
 int IdCorrDestroy(IdCorrection*) {
   return kImgOk;
-}
-int CalibLoadCurves(CalibCurveSet*, ByteSpan) {
-  return 1;
 }
 
 }  // namespace korvane::imaging
