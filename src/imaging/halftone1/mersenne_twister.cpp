@@ -1,4 +1,7 @@
 // MT19937 as published: initialisation, seeding by array, regeneration and tempered draw.
+#include <cstddef>
+#include <cstdint>
+
 #include "imaging/halftone1/mersenne_twister.h"
 
 namespace korvane::imaging {

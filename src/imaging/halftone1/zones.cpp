@@ -1,0 +1,171 @@
+#include <cstddef>
+#include <cstdint>
+
+#include "imaging/halftone1/zones.h"
+
+namespace korvane::imaging {
+namespace {
+
+int32_t EvenUp(int32_t value) { return value + (value & 1); }
+
+int64_t EvenUp64(int64_t value) { return value + (value & 1); }
+
+}  // namespace
+
+void Ht1BuildZones(Kind1HalftoneState& state) {
+  const int32_t w = EvenUp(state.lineWidth);
+  const int32_t bl = state.borderWidths.left;
+  const int32_t br = state.borderWidths.right;
+  const int32_t tl = state.transitionWidths.left;
+  const int32_t tr = state.transitionWidths.right;
+  Zone* z = state.zones.zone;
+  z[kLeftBorder] = {0, bl, bl, 1};
+  z[kLeftTransition] = {bl, bl + tl, tl, 0};
+  z[kRightBorder] = {w - br, w, br, 1};
+  z[kRightTransition] = {w - br - tr, w - br, tr, 0};
+  if (w - br - tr < bl + tl) {
+    z[kBody] = {0, 0, 0, 1};  // the transitions overlap: no body
+  } else {
+    z[kBody] = {bl + tl, w - br - tr, (w - br - tr) - (bl + tl), 1};
+  }
+}
+
+bool Ht1ZonesAreSound(const Kind1HalftoneState& state) {
+  const int64_t w = EvenUp64(state.lineWidth);
+  const int64_t bl = state.borderWidths.left;
+  const int64_t br = state.borderWidths.right;
+  const int64_t tl = state.transitionWidths.left;
+  const int64_t tr = state.transitionWidths.right;
+  if (bl < 0 || br < 0 || tl < 0 || tr < 0) return false;
+  return bl + tl <= w - br && bl <= w - br - tr;
+}
+
+void Ht1EvenZones(ZoneLayout& zones) {
+  for (int32_t z = 0; z < kZones; ++z) {
+    if (((zones.zone[z].end - zones.zone[z].start) & 1) == 0) continue;
+    zones.zone[z].end += 1;
+    for (int32_t later = z + 1; later < kZones; ++later) {
+      if (zones.zone[later].start == zones.zone[later].end) continue;
+      zones.zone[later].start += 1;
+      zones.zone[later].end += 1;
+    }
+  }
+}
+
+int Ht1ClipZones(const Kind1HalftoneState& state, int32_t firstX, ZoneLayout& clipped) {
+  const int32_t runEnd = state.startX + state.pixelCount;
+  const int32_t evenWidth = EvenUp(state.lineWidth);
+  ZoneLayout copy = state.zones;
+  Zone& left = copy.zone[kLeftTransition];
+  Zone& right = copy.zone[kRightTransition];
+  if (right.start < left.end) {
+    const int32_t m = EvenUp((left.end + right.start) / 2);
+    left.end = m;
+    right.start = m;
+  }
+  clipped = copy;
+
+  int32_t first = -1;
+  for (int32_t z = 0; z < kZones && first < 0; ++z) {
+    if (copy.zone[z].start <= firstX && firstX < copy.zone[z].end) first = z;
+  }
+  if (first >= 0) {
+    clipped.zone[first].start = firstX;
+    for (int32_t z = 0; z < first; ++z) clipped.zone[z].start = clipped.zone[z].end = 0;
+  } else if (firstX == evenWidth) {
+    for (Zone& zone : clipped.zone) zone.start = runEnd;
+  } else {
+    return kImgBadData;
+  }
+
+  // A run with nothing left after firstX screens nothing: without this the end search below could
+  // reopen a zone before firstX and write bytes that belong to no run.
+  if (runEnd <= firstX) {
+    for (Zone& zone : clipped.zone) zone.start = zone.end = firstX;
+    return 0;
+  }
+
+  int32_t last = -1;
+  for (int32_t z = 0; z < kZones && last < 0; ++z) {
+    if (copy.zone[z].start < runEnd && runEnd <= copy.zone[z].end) last = z;
+  }
+  if (last >= 0) {
+    clipped.zone[last].end = runEnd;
+    for (int32_t z = last + 1; z < kZones; ++z) clipped.zone[z].start = clipped.zone[z].end = 0;
+  } else if (runEnd == 0) {
+    for (Zone& zone : clipped.zone) zone.start = zone.end = 0;
+  } else {
+    return kImgBadData;
+  }
+  Ht1EvenZones(clipped);
+  return 0;
+}
+
+int32_t HtVerticalBand(int32_t line, const VerticalBands& bands) {
+  const int32_t* b = bands.bound;
+  if (line < b[1]) return kZoneTableBorder;
+  if (line < b[2]) return kZoneTableBlend;
+  if (line < b[3]) return kZoneTableBody;
+  if (line < b[4]) return kZoneTableBlend;
+  if (line >= b[5]) return -1;
+  return kZoneTableBorder;
+}
+
+template <int OutBit>
+void Ht1BlendVertical(int32_t line, SmbTable* tables, const VerticalBands& bands,
+                      const VerticalBands& bandsCopy) {
+  // Next to the border the blend is the border's table, next to the body the body's.
+  const int32_t* b = bands.bound;
+  int32_t w = 0;
+  int32_t first = kZoneTableBody;
+  int32_t second = kZoneTableBorder;
+  if (line < bandsCopy.bound[2]) {
+    const int32_t span = b[2] - b[1];
+    w = span > 0 ? static_cast<int32_t>((int64_t{b[2]} - line) * 32 / span) : 32;
+  } else {
+    const int32_t span = b[4] - b[3];
+    w = span > 0 ? static_cast<int32_t>((int64_t{b[4]} - line) * 32 / span) : 32;
+    first = kZoneTableBorder;
+    second = kZoneTableBody;
+  }
+  for (int32_t slot = 0; slot < kSmbSlots; ++slot) {
+    SmbLevel* out = tables[slot].zone[kZoneTableBlend];
+    const SmbLevel* a = tables[slot].zone[first];
+    const SmbLevel* c = tables[slot].zone[second];
+    for (int32_t i = 0; i < kSmbLevels; ++i) {
+      out[i].large = Ht1Blend(a[i].large, c[i].large, w);
+      if constexpr (OutBit == 2) {
+        out[i].any = Ht1Blend(a[i].any, c[i].any, w);
+        out[i].medium = Ht1Blend(a[i].medium, c[i].medium, w);
+      }
+    }
+  }
+}
+
+template void Ht1BlendVertical<1>(int32_t, SmbTable*, const VerticalBands&, const VerticalBands&);
+template void Ht1BlendVertical<2>(int32_t, SmbTable*, const VerticalBands&, const VerticalBands&);
+
+void Ht1BuildVerticalBands(Kind1HalftoneState& state) {
+  const int64_t e = EvenUp64(state.pageLength);
+  int64_t b[6];
+  b[0] = 0;
+  b[1] = state.borderWidths.top;
+  b[2] = b[1] + state.transitionWidths.top;
+  b[5] = e;
+  b[4] = e - state.borderWidths.bottom;
+  b[3] = b[4] - state.transitionWidths.bottom;
+  for (int i = 0; i < 6; ++i) state.verticalBands.bound[i] = static_cast<int32_t>(b[i]);
+  state.verticalBandsCopy = state.verticalBands;
+  if (b[3] < b[2]) {
+    const int32_t m = static_cast<int32_t>(EvenUp64((b[2] + b[3]) / 2));
+    state.verticalBandsCopy.bound[2] = m;
+    state.verticalBandsCopy.bound[3] = m;
+  }
+}
+
+void Ht1ResetVerticalBands(Kind1HalftoneState& state) {
+  state.verticalBands = {{0, 0, 0, 0x7ffffffe, 0x7ffffffe, 0x7ffffffe}};
+  state.verticalBandsCopy = state.verticalBands;
+}
+
+}  // namespace korvane::imaging
