@@ -41,6 +41,8 @@ inline void Ht1NodeInks(const uint32_t* node, int32_t ink[InkCount]) {
 }
 
 // Byte by byte floor((a + b) / 2) of two node words.
-inline uint32_t Ht1MeanBytes(uint32_t a, uint32_t b) { return (a & b) + (((a ^ b) >> 1) & 0x7F7F7F7Fu); }
+inline uint32_t Ht1MeanBytes(uint32_t a, uint32_t b) {
+  return (a & b) + (((a ^ b) >> 1) & 0x7F7F7F7Fu);
+}
 
 }  // namespace korvane::imaging

@@ -106,8 +106,8 @@ int Ht1ConvertBlocks(Kind1HalftoneState& state, int32_t patternIndex, int32_t x,
   uint32_t noise = Ht1RandomStart(state.mt);
 
   bool previousFlat = false;
-  Pixel last{};           // top-left colour of the last flat block
-  int32_t lastInk[8]{};   // its ink values after smoothing
+  Pixel last{};          // top-left colour of the last flat block
+  int32_t lastInk[8]{};  // its ink values after smoothing
   uint32_t detail = 0;
   int32_t bit = 0;
   int32_t detailWord = 0;

@@ -1,6 +1,3 @@
-#include <cstddef>
-#include <cstdint>
-
 #include "imaging/halftone1/dither.h"
 
 #include "imaging/halftone1/zones.h"
@@ -12,7 +9,10 @@ namespace {
 template <int OutBit>
 inline uint32_t Code(int32_t t, const SmbLevel& level, int32_t pos) {
   if constexpr (OutBit == 2) {
-    const uint32_t code = t < level.large ? kLargeCode : t < level.medium ? kMediumCode : t < level.any ? kSmallCode : 0;
+    const uint32_t code = t < level.large    ? kLargeCode
+                          : t < level.medium ? kMediumCode
+                          : t < level.any    ? kSmallCode
+                                             : 0;
     return code << kCodeShift[pos];
   } else {
     return static_cast<uint32_t>(t < level.large) << kBitShift[pos];
@@ -61,7 +61,8 @@ void Ht1DitherPlane(const Kind1HalftoneState& state, const PlaneRun& run) {
           for (int32_t j = 0; j < 4; ++j) {
             const SmbLevel& p = tableA[index[j]];
             const SmbLevel& q = tableB[index[j]];
-            level[j] = {Ht1Blend(p.any, q.any, w), Ht1Blend(p.medium, q.medium, w), Ht1Blend(p.large, q.large, w)};
+            level[j] = {Ht1Blend(p.any, q.any, w), Ht1Blend(p.medium, q.medium, w),
+                        Ht1Blend(p.large, q.large, w)};
           }
         }
         // Storage order: top left, bottom left, top right, bottom right.

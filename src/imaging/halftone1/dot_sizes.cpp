@@ -1,6 +1,3 @@
-#include <cstddef>
-#include <cstdint>
-
 #include "imaging/halftone1/dot_sizes.h"
 
 #include "base/checked.h"
@@ -21,20 +18,28 @@ constexpr size_t kChannelData = 96;
 uint32_t RequiredCodes(int32_t inkSystem) {
   switch (inkSystem) {
     case 1:
-    case 5: return 0x0F;
-    case 3: return 0x3F;
-    case 4: return 0x7F;
-    case 6: return 0xBF;
-    case 7: return 0x70F;
-    case 9: return 0x8BF;
-    default: return 0;
+    case 5:
+      return 0x0F;
+    case 3:
+      return 0x3F;
+    case 4:
+      return 0x7F;
+    case 6:
+      return 0xBF;
+    case 7:
+      return 0x70F;
+    case 9:
+      return 0x8BF;
+    default:
+      return 0;
   }
 }
 
 // Samples on the full-dot scale: shift is the number of fraction bits, 4 being the scale itself.
 int32_t Scale(int32_t value, int32_t shift) {
   const int64_t v = value;
-  const int64_t scaled = shift <= 4 ? v * (int64_t{1} << (shift < -20 ? 24 : 4 - shift)) : v >> (shift > 36 ? 32 : shift - 4);
+  const int64_t scaled =
+      shift <= 4 ? v * (int64_t{1} << (shift < -20 ? 24 : 4 - shift)) : v >> (shift > 36 ? 32 : shift - 4);
   return static_cast<int32_t>(Clamp<int64_t>(scaled, INT32_MIN, INT32_MAX));
 }
 
@@ -58,8 +63,8 @@ struct CurveHeader {
 };
 
 bool DirectFormOk(const CurveHeader& h) {
-  return h.points == kSmbLevels &&
-         (((h.sampleBits == 0 || h.sampleBits == 8) && h.shift == 0) || (h.sampleBits == 16 && h.shift <= 16));
+  return h.points == kSmbLevels && (((h.sampleBits == 0 || h.sampleBits == 8) && h.shift == 0) ||
+                                    (h.sampleBits == 16 && h.shift <= 16));
 }
 
 int32_t ReadSample(ByteReader& in, size_t at, int32_t sampleBits, bool signed16) {
@@ -150,14 +155,16 @@ struct ChannelEntry {
   bool small, medium, large;
 };
 
-int ReadPerInk(ByteReader& in, int32_t zoneTable, SmbTable* smbTables, int32_t inkSystem, int32_t* extraSlotFlag) {
+int ReadPerInk(ByteReader& in, int32_t zoneTable, SmbTable* smbTables, int32_t inkSystem,
+               int32_t* extraSlotFlag) {
   const int32_t points = in.SLE16At(18);
   const int32_t sampleBits = in.SLE16At(20);
   const int32_t shift = in.SLE16At(22);
   const int32_t channels = in.SLE16At(34);
   const uint32_t required = RequiredCodes(inkSystem);
   if (points != kSmbLevels || required == 0 || channels <= 0) return kImgBadData;
-  if (!(((sampleBits == 0 || sampleBits == 8) && shift == 0) || (sampleBits == 16 && shift <= 16))) return kImgBadData;
+  if (!(((sampleBits == 0 || sampleBits == 8) && shift == 0) || (sampleBits == 16 && shift <= 16)))
+    return kImgBadData;
   const size_t size = sampleBits == 16 ? 2 : 1;
   uint32_t present = 0;
   for (int32_t i = 0; i < channels; ++i) {
@@ -166,7 +173,11 @@ int ReadPerInk(ByteReader& in, int32_t zoneTable, SmbTable* smbTables, int32_t i
     const size_t offset = in.LE32At(entry + 1);
     if (in.Overran()) return kImgBadData;
     if (code < 16) present |= 1u << code;
-    ChannelEntry c{code, offset, in.SLE16At(offset + 8), in.U8At(offset + 16) != 0, in.U8At(offset + 17) != 0,
+    ChannelEntry c{code,
+                   offset,
+                   in.SLE16At(offset + 8),
+                   in.U8At(offset + 16) != 0,
+                   in.U8At(offset + 17) != 0,
                    in.U8At(offset + 18) != 0};
     if (c.word8 != 3 || !c.medium || !c.large || (!c.small && code != 0)) return kImgBadData;
     if (!in.Holds(offset, kChannelData + 3 * kSmbLevels * size)) return kImgBadData;  // cut short
@@ -222,7 +233,8 @@ int Ht1LoadSmbBlock(ByteSpan block, int32_t zoneTable, SmbLevel* levelScratch, S
     const int code = ReadShared(in, levelScratch);
     if (code != 0) return code;
     for (int32_t slot = 0; slot < 8; ++slot) {
-      for (int32_t i = 0; i < kSmbLevels; ++i) smbTables[slot].zone[zoneTable][i] = levelScratch[kSmbLevels + i];
+      for (int32_t i = 0; i < kSmbLevels; ++i)
+        smbTables[slot].zone[zoneTable][i] = levelScratch[kSmbLevels + i];
     }
     return 0;
   }

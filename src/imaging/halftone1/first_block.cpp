@@ -1,6 +1,3 @@
-#include <cstddef>
-#include <cstdint>
-
 #include "imaging/halftone1/first_block.h"
 
 #include "imaging/halftone1/convert_blocks.h"
@@ -68,7 +65,8 @@ void Ht1FirstBlockCmyk(const FirstBlockPixels& px, const Kind1HalftoneState& sta
 
 template <int OutBit, int InkCount>
 void Ht1BlendFirstBlock(int32_t x, const FirstBlockInks& inks, const ZoneLayout& clipped,
-                        const ZoneLayout& zones, int32_t band, const SmbTable* tables, FirstBlockLevels& out) {
+                        const ZoneLayout& zones, int32_t band, const SmbTable* tables,
+                        FirstBlockLevels& out) {
   int32_t z = 0;
   while (z < kZones && clipped.zone[z].end <= x) ++z;
   if (z == kZones) return;  // beyond the right border: nothing to screen
@@ -145,8 +143,10 @@ void Ht1MergeFirstByte(uint8_t* const outRows[2 * kMaxInks], int32_t n, int32_t 
   for (int32_t i = 0; i < 2 * InkCount; ++i) words[i] &= 0xFF;
 }
 
-template void Ht1FirstBlockRgb<4>(const FirstBlockPixels&, const Kind1HalftoneState&, int32_t, FirstBlockInks&);
-template void Ht1FirstBlockRgb<8>(const FirstBlockPixels&, const Kind1HalftoneState&, int32_t, FirstBlockInks&);
+template void Ht1FirstBlockRgb<4>(const FirstBlockPixels&, const Kind1HalftoneState&, int32_t,
+                                  FirstBlockInks&);
+template void Ht1FirstBlockRgb<8>(const FirstBlockPixels&, const Kind1HalftoneState&, int32_t,
+                                  FirstBlockInks&);
 template void Ht1FirstBlockCmyk<4>(const FirstBlockPixels&, const Kind1HalftoneState&, int32_t, int32_t,
                                    FirstBlockInks&);
 template void Ht1FirstBlockCmyk<8>(const FirstBlockPixels&, const Kind1HalftoneState&, int32_t, int32_t,
@@ -159,10 +159,14 @@ template void Ht1BlendFirstBlock<2, 4>(int32_t, const FirstBlockInks&, const Zon
                                        int32_t, const SmbTable*, FirstBlockLevels&);
 template void Ht1BlendFirstBlock<2, 8>(int32_t, const FirstBlockInks&, const ZoneLayout&, const ZoneLayout&,
                                        int32_t, const SmbTable*, FirstBlockLevels&);
-template void Ht1DitherFirstBlock<1, 4>(const int16_t*, const int32_t*, uint32_t*, int32_t, const FirstBlockLevels&);
-template void Ht1DitherFirstBlock<1, 8>(const int16_t*, const int32_t*, uint32_t*, int32_t, const FirstBlockLevels&);
-template void Ht1DitherFirstBlock<2, 4>(const int16_t*, const int32_t*, uint32_t*, int32_t, const FirstBlockLevels&);
-template void Ht1DitherFirstBlock<2, 8>(const int16_t*, const int32_t*, uint32_t*, int32_t, const FirstBlockLevels&);
+template void Ht1DitherFirstBlock<1, 4>(const int16_t*, const int32_t*, uint32_t*, int32_t,
+                                        const FirstBlockLevels&);
+template void Ht1DitherFirstBlock<1, 8>(const int16_t*, const int32_t*, uint32_t*, int32_t,
+                                        const FirstBlockLevels&);
+template void Ht1DitherFirstBlock<2, 4>(const int16_t*, const int32_t*, uint32_t*, int32_t,
+                                        const FirstBlockLevels&);
+template void Ht1DitherFirstBlock<2, 8>(const int16_t*, const int32_t*, uint32_t*, int32_t,
+                                        const FirstBlockLevels&);
 template void Ht1MergeFirstByte<1, 4>(uint8_t* const*, int32_t, int32_t, uint32_t*);
 template void Ht1MergeFirstByte<1, 8>(uint8_t* const*, int32_t, int32_t, uint32_t*);
 template void Ht1MergeFirstByte<2, 4>(uint8_t* const*, int32_t, int32_t, uint32_t*);

@@ -1,6 +1,3 @@
-#include <cstddef>
-#include <cstdint>
-
 #include "imaging/halftone1/ink_curves.h"
 
 #include "imaging/common/memory.h"
@@ -72,7 +69,8 @@ int Ht1ApplyInkCurves(SmbTable* smbTables, const InkCurves& curves, int32_t inkS
   // Two work copies: the remapped tables, written back only when all is done, and the source of
   // the table being remapped.
   ImgBuffer work;
-  if (const int code = work.Allocate(int64_t{sizeof(SmbLevel)} * kSmbLevels * (kSmbSlots + 1), false); code != 0) {
+  if (const int code = work.Allocate(int64_t{sizeof(SmbLevel)} * kSmbLevels * (kSmbSlots + 1), false);
+      code != 0) {
     return code;
   }
   SmbLevel* copy = work.As<SmbLevel>();

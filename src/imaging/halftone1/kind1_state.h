@@ -6,6 +6,7 @@
 // all amounts 0 and prints nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "imaging/halftone1/mersenne_twister.h"

@@ -1,6 +1,3 @@
-#include <cstddef>
-#include <cstdint>
-
 #include "imaging/halftone1/run_driver.h"
 
 #include "imaging/common/result_codes.h"
@@ -57,7 +54,8 @@ int Ht1ScreenRun(Kind1HalftoneState& state) {
 
   const int32_t band = HtVerticalBand(y, state.verticalBandsCopy);
   if (band < 0) return kImgUnsupported;
-  if (band == kZoneTableBlend) Ht1BlendVertical<kOutBit>(y, state.smbTables, state.verticalBands, state.verticalBandsCopy);
+  if (band == kZoneTableBlend)
+    Ht1BlendVertical<kOutBit>(y, state.smbTables, state.verticalBands, state.verticalBandsCopy);
 
   int32_t positions[kMaxInks];
   Ht1MatrixStarts(positions, matrix, x0, y);
@@ -98,8 +96,8 @@ int Ht1ScreenRun(Kind1HalftoneState& state) {
       const bool halved = Group::kHalving && code == -1;
       const bool atNext = s == 3 || (s == 1 && halved && Group::kHalvedFirstBlockAtNext);
       FirstBlockLevels levels{};
-      Ht1BlendFirstBlock<kOutBit, kInks>(atNext ? x0 + 1 : x0, inks, clipped, state.zones, band, state.smbTables,
-                                         levels);
+      Ht1BlendFirstBlock<kOutBit, kInks>(atNext ? x0 + 1 : x0, inks, clipped, state.zones, band,
+                                         state.smbTables, levels);
       Ht1DitherFirstBlock<kOutBit, kInks>(matrix.thresholds, positions, pending, s - 1, levels);
       x = x0 + 1;
       p = s + 1;
@@ -157,15 +155,17 @@ constexpr DriverEntry Entry() {
 // The twelve groups. Group B2R0I4 takes CMYK pixels through the CMYK driver of its form like every
 // other group, rather than reading them as RGB.
 constexpr DriverEntry kDrivers[] = {
-    Entry<1, 0, 4>(), Entry<2, 0, 4>(), Entry<1, 0, 8>(), Entry<2, 0, 8>(), Entry<2, 1, 4>(), Entry<2, 1, 8>(),
-    Entry<1, 2, 4>(), Entry<2, 2, 4>(), Entry<1, 2, 8>(), Entry<2, 2, 8>(), Entry<2, 3, 4>(), Entry<2, 3, 8>(),
+    Entry<1, 0, 4>(), Entry<2, 0, 4>(), Entry<1, 0, 8>(), Entry<2, 0, 8>(),
+    Entry<2, 1, 4>(), Entry<2, 1, 8>(), Entry<1, 2, 4>(), Entry<2, 2, 4>(),
+    Entry<1, 2, 8>(), Entry<2, 2, 8>(), Entry<2, 3, 4>(), Entry<2, 3, 8>(),
 };
 
 }  // namespace
 
 Ht1RunDriver Ht1SelectDriver(int32_t outBit, int32_t ratioMethod, int32_t inkCount, bool cmyk) {
   for (const DriverEntry& e : kDrivers) {
-    if (e.outBit == outBit && e.ratioMethod == ratioMethod && e.inkCount == inkCount) return cmyk ? e.cmyk : e.rgb;
+    if (e.outBit == outBit && e.ratioMethod == ratioMethod && e.inkCount == inkCount)
+      return cmyk ? e.cmyk : e.rgb;
   }
   return nullptr;
 }

@@ -1,6 +1,3 @@
-#include <cstddef>
-#include <cstdint>
-
 #include "imaging/halftone1/threshold.h"
 
 #include "imaging/common/result_codes.h"
@@ -16,8 +13,9 @@ struct CurvePreset {
 };
 
 constexpr int16_t kX0[] = {0, 1, 3, 6, 12, 13, 24, 35, 52, 53, 102, 125, 144, 160, 170, 190, 210, 255};
-constexpr int16_t kY0[] = {89, 89, 148, 170, 254, 170, 238, 260, 260, 280, 330, 390, 410, 460, 510, 560, 550, 642};
-constexpr int16_t kX1[] = {0,  5,  6,  10, 11, 16, 17,  24,  25,  29,  35,  45,
+constexpr int16_t kY0[] = {89,  89,  148, 170, 254, 170, 238, 260, 260,
+                           280, 330, 390, 410, 460, 510, 560, 550, 642};
+constexpr int16_t kX1[] = {0,  5,  6,  10, 11,  16,  17,  24,  25,  29,  35, 45,
                            50, 55, 70, 85, 102, 125, 145, 160, 180, 200, 255};
 constexpr int16_t kY1[] = {120, 195, 255, 292, 169, 201, 213, 237, 241, 250, 269, 295,
                            293, 286, 297, 324, 342, 390, 415, 463, 547, 550, 650};
@@ -26,7 +24,7 @@ constexpr int16_t kX2b1[] = {0, 1, 2, 5, 8, 9, 14, 23, 40, 41, 48, 49, 102, 180,
 constexpr int16_t kY2b1[] = {70, 80, 100, 183, 242, 150, 170, 190, 220, 280, 280, 290, 340, 550, 640};
 constexpr int16_t kX2b2[] = {0, 1, 2, 5, 8, 14, 23, 40, 41, 48, 49, 102, 180, 255};
 constexpr int16_t kY2b2[] = {70, 80, 100, 183, 242, 170, 190, 220, 280, 280, 290, 340, 550, 640};
-constexpr int16_t kX3[] = {0,  5,  8,  9,   16,  17,  24,  28,  29,  38,  48,  49, 55,
+constexpr int16_t kX3[] = {0,  5,  8,   9,   16,  17,  24,  28,  29,  38,  48,  49, 55,
                            70, 85, 100, 120, 135, 150, 165, 180, 200, 220, 230, 255};
 constexpr int16_t kY3[] = {48,  127, 171, 204, 302, 208, 236, 241, 243, 271, 277, 294, 287,
                            294, 327, 341, 382, 402, 430, 482, 546, 549, 586, 605, 645};
@@ -40,20 +38,26 @@ constexpr int32_t k0123BufferBytes = 0x40004;
 
 // Per-ink start offsets of the plain blocks, by size and ink count.
 constexpr InkOffset k0123Small4[] = {{64, 64}, {192, 36}, {128, 32}, {0, 0}};
-constexpr InkOffset k0123Small7[] = {{32, 128}, {96, 192}, {160, 64}, {0, 0}, {64, 160}, {128, 32}, {192, 96}};
+constexpr InkOffset k0123Small7[] = {{32, 128}, {96, 192}, {160, 64}, {0, 0},
+                                     {64, 160}, {128, 32}, {192, 96}};
 constexpr InkOffset k0123Large4[] = {{128, 64}, {384, 36}, {256, 32}, {0, 0}};
-constexpr InkOffset k0123Large7[] = {{64, 128}, {192, 192}, {320, 64}, {0, 0}, {128, 160}, {256, 32}, {384, 96}};
+constexpr InkOffset k0123Large7[] = {{64, 128},  {192, 192}, {320, 64}, {0, 0},
+                                     {128, 160}, {256, 32},  {384, 96}};
 
-bool IsPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
+bool IsPowerOfTwo(int32_t v) {
+  return v > 0 && (v & (v - 1)) == 0;
+}
 
 int SetMatrix0123Geometry(ThresholdMatrix& matrix, int32_t count, int32_t inkCount) {
   std::span<const InkOffset> offsets;
   if (count == k0123Small) {
     matrix.width = 256;
-    offsets = inkCount == 4 ? std::span<const InkOffset>(k0123Small4) : std::span<const InkOffset>(k0123Small7);
+    offsets =
+        inkCount == 4 ? std::span<const InkOffset>(k0123Small4) : std::span<const InkOffset>(k0123Small7);
   } else if (count == k0123Large) {
     matrix.width = 512;
-    offsets = inkCount == 4 ? std::span<const InkOffset>(k0123Large4) : std::span<const InkOffset>(k0123Large7);
+    offsets =
+        inkCount == 4 ? std::span<const InkOffset>(k0123Large4) : std::span<const InkOffset>(k0123Large7);
   } else {
     return kImgBadData;
   }
@@ -154,9 +158,11 @@ int Ht1ReadMatrixSamples(ByteSpan block, const ThresholdMatrix& matrix, const Ma
   ByteReader in(block);
   const size_t at = static_cast<size_t>(source.dataOffset);
   if (source.form == MatrixSource::kPlain0123 || matrix.layoutFlag == 1) {
-    if (source.form == MatrixSource::kTagged && matrix.sampleBytesA + matrix.sampleBytesB != 2) return kImgBadData;
+    if (source.form == MatrixSource::kTagged && matrix.sampleBytesA + matrix.sampleBytesB != 2)
+      return kImgBadData;
     if (static_cast<size_t>(source.valueCount) > samples.size()) return kImgBadData;
-    for (int32_t i = 0; i < source.valueCount; ++i) samples[static_cast<size_t>(i)] = in.SLE16At(at + 2 * static_cast<size_t>(i));
+    for (int32_t i = 0; i < source.valueCount; ++i)
+      samples[static_cast<size_t>(i)] = in.SLE16At(at + 2 * static_cast<size_t>(i));
     return in.Overran() ? kImgBadData : 0;
   }
   // Row by row in the file, into storage order: the two rows of a pair interleaved by column.

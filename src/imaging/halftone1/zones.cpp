@@ -1,14 +1,15 @@
-#include <cstddef>
-#include <cstdint>
-
 #include "imaging/halftone1/zones.h"
 
 namespace korvane::imaging {
 namespace {
 
-int32_t EvenUp(int32_t value) { return value + (value & 1); }
+int32_t EvenUp(int32_t value) {
+  return value + (value & 1);
+}
 
-int64_t EvenUp64(int64_t value) { return value + (value & 1); }
+int64_t EvenUp64(int64_t value) {
+  return value + (value & 1);
+}
 
 }  // namespace
 
