@@ -1,0 +1,134 @@
+#include "imaging/colour0/lut_resample.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "imaging/common/result_codes.h"
+
+namespace korvane::imaging {
+namespace {
+
+// A record over a grid owned by the test.
+struct Table {
+  Table(int inputs, std::vector<uint8_t> points, int channels,
+        const std::function<uint8_t(int, int)>& value) {
+    const int n = static_cast<int>(points.size());
+    int nodes = 1;
+    for (int a = 0; a < inputs; ++a) nodes *= n;
+    grid.resize(size_t(nodes) * channels);
+    for (int p = 0; p < nodes; ++p) {
+      for (int c = 0; c < channels; ++c) grid[size_t(p) * channels + c] = value(p, c);
+    }
+    record.channels = channels;
+    record.densityBlack = record.densityWhite = 100;
+    record.gridData = grid.data();
+    for (int a = 0; a < 4; ++a) {
+      record.gridCounts[a] = a < inputs ? n : 1;
+      if (a < inputs) std::copy(points.begin(), points.end(), record.axisPoints[a]);
+      record.axisScales[a] = 1.0f;
+    }
+  }
+  std::vector<uint8_t> grid;
+  ColourInfoRecord record{};
+};
+
+TEST(LutResample, OldGridPointsThatAreNodesAreReproduced) {
+  // 130 is node 30 of the 64-node list; 16 channels of 27 nodes carry every byte value but 1.
+  auto value = [](int p, int c) {
+    const int v = (p * 16 + c) % 256;
+    return static_cast<uint8_t>(v == 1 ? 2 : v);
+  };
+  for (const int black : {100, 160}) {
+    Table table(3, {0, 130, 255}, 16, value);
+    table.record.densityBlack = black;
+    std::vector<uint8_t> out(size_t(64) * 64 * 64 * 16);
+    ASSERT_EQ(LutRegridRgb(table.record, out.data()), kImgOk);
+    EXPECT_EQ(table.record.gridCounts[0], 64);
+    EXPECT_EQ(table.record.axisPoints[2][30], 130);
+    const int old[3] = {0, 30, 63};
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        for (int k = 0; k < 3; ++k) {
+          const size_t node = (size_t(old[i]) * 64 + old[j]) * 64 + old[k];
+          for (int c = 0; c < 16; ++c) {
+            ASSERT_EQ(out[node * 16 + c], value((i * 3 + j) * 3 + k, c)) << black << " " << node << " " << c;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(LutResample, StrayOnesOfTheLightInksBecomeZero) {
+  // Channels 0 and 1 are 2 at black and 0 elsewhere; at node 23 (value 100) the diagonal weight
+  // 50 of 128 leaves back(78 x 512) = (32 + 7 + 16) >> 5 = 1.
+  Table table(3, {0, 255}, 8, [](int p, int c) { return static_cast<uint8_t>(p == 0 && c < 2 ? 2 : 0); });
+  std::vector<uint8_t> out(size_t(64) * 64 * 64 * 8);
+  ASSERT_EQ(LutRegridRgb(table.record, out.data()), kImgOk);
+  const size_t node = (size_t(23) * 64 + 23) * 64 + 23;
+  EXPECT_EQ(out[node * 8 + 0], 0);
+  EXPECT_EQ(out[node * 8 + 1], 1);
+}
+
+TEST(LutResample, AxisScalesStretchTheLastCmykNodes) {
+  Table table(4, {0, 255}, 4, [](int, int) { return uint8_t{100}; });
+  std::vector<uint8_t> out(size_t(32) * 32 * 32 * 32 * 4);
+  ASSERT_EQ(LutRegridCmyk(table.record, out.data()), kImgOk);
+  for (size_t n = 0; n < out.size(); n += 4099) ASSERT_EQ(out[n], 100) << n;
+
+  Table scaled(4, {0, 255}, 4, [](int, int) { return uint8_t{100}; });
+  for (float& s : scaled.record.axisScales) s = 1.1f;
+  ASSERT_EQ(LutRegridCmyk(scaled.record, out.data()), kImgOk);
+  auto at = [&](int a, int b, int c, int d) { return out[((((size_t(a) * 32 + b) * 32 + c) * 32 + d)) * 4]; };
+  EXPECT_EQ(at(28, 0, 0, 0), 100);     // 227 scales to 250: inside the table
+  EXPECT_EQ(at(29, 0, 0, 0), 101);     // 236 scales to 260: G = 5, 100 x (5 / 255 + 1)
+  EXPECT_EQ(at(31, 31, 31, 31), 120);  // 281 on every axis: G = 52, 100 x 1.2039
+}
+
+TEST(LutResample, WrongTablesAreRefused) {
+  Table rgb(3, {0, 255}, 4, [](int, int) { return uint8_t{0}; });
+  Table cmyk(4, {0, 255}, 4, [](int, int) { return uint8_t{0}; });
+  std::vector<uint8_t> out(size_t(32) * 32 * 32 * 32 * 4);
+  EXPECT_EQ(LutRegridCmyk(rgb.record, out.data()), kImgWrongAxes);
+  EXPECT_EQ(LutRegridRgb(cmyk.record, out.data()), kImgWrongAxes);
+  rgb.record.densityWhite = 99;
+  EXPECT_EQ(LutRegridRgb(rgb.record, out.data()), kImgBadData);
+  Table darkWhite(3, {0, 255}, 4, [](int, int) { return uint8_t{0}; });
+  darkWhite.record.densityBlack = 90;
+  EXPECT_EQ(LutRegridRgb(darkWhite.record, out.data()), kImgBadData);
+}
+
+TEST(LutResample, PackedGridForTheDither) {
+  Table table(3, {0, 255}, 4, [](int p, int c) { return static_cast<uint8_t>(p == 7 ? 200 + c : 0); });
+  ColourInfoRecord target{};
+  const uint8_t points[3] = {0, 128, 255};
+  for (int a = 0; a < 3; ++a) {
+    target.gridCounts[a] = 3;
+    std::copy(points, points + 3, target.axisPoints[a]);
+  }
+  uint32_t words[27];
+  ASSERT_EQ(LutRegridPacked(table.record, target, words), kImgOk);
+  EXPECT_EQ(words[26], 200u | 201u << 8 | 202u << 16 | 203u << 24);
+  // Halfway along the diagonal: weight 64 of 128 on white, (64 x 200 + 64) >> 7 = 100.
+  EXPECT_EQ(words[13] & 0xFF, 100u);
+  EXPECT_EQ(words[0], 0u);
+}
+
+TEST(LutResample, SquareRootAndTableLookUp) {
+  const int64_t cases[][2] = {{0, 0},  {-4, 0},    {1, 1},     {24, 4},
+                              {25, 5}, {2704, 52}, {2705, 52}, {1LL << 40, 1 << 20}};
+  for (const auto& c : cases) EXPECT_EQ(IntegerSqrt(c[0]), c[1]) << c[0];
+
+  std::vector<int32_t> table(35 + 2 * 4115, 0);
+  const int32_t pairs[] = {3, 1, 5, -1, 12, 0};
+  std::copy(std::begin(pairs), std::end(pairs), table.begin() + 1);
+  EXPECT_EQ(LutFindTableEntry(table.data(), table.size(), 3), table.data() + 35 + 4115);
+  EXPECT_EQ(LutFindTableEntry(table.data(), table.size(), 5), nullptr);
+  EXPECT_EQ(LutFindTableEntry(table.data(), table.size(), 7), table.data() + 35);  // 12 stands for the rest
+  EXPECT_EQ(LutFindTableEntry(table.data(), 40, 3), nullptr);                      // beyond the table
+}
+
+}  // namespace
+}  // namespace korvane::imaging
