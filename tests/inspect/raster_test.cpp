@@ -202,5 +202,27 @@ TEST(InspectRaster, PassesSplitAtFeedsRepeatedInksAndPassMarks) {
   EXPECT_EQ(passes[3].inks, 1u << kCyan);
 }
 
+TEST(InspectRaster, AStaggeredHeadLowersItsInks) {
+  Stream s;
+  s.Units(720, 720).Resolution(80, 20).Feed(1);
+  s.Header(0x00, 0, 2, 1, 2).Row({0xC0}).Row({0xC0}).CarriageReturn();
+  s.Header(0x02, 0, 2, 1, 2).Row({0xC0}).Row({0xC0}).CarriageReturn();
+  Options options;
+  options.line_offsets[kCyan] = 2;
+  const Job job = ReadJob(s.bytes, options);
+  ASSERT_FALSE(job.error) << job.error->message;
+  const Page& page = job.pages[0];
+  EXPECT_EQ(page.inks[kBlack].Get(0, 1), 3);
+  EXPECT_EQ(page.inks[kBlack].Get(0, 5), 3);
+  EXPECT_EQ(page.inks[kCyan].Get(0, 3), 3);  // row 0 two lines lower
+  EXPECT_EQ(page.inks[kCyan].Get(0, 7), 3);
+  EXPECT_EQ(page.dots[kCyan].total(), 2);
+
+  options.line_offsets[kCyan] = -2;  // above the sheet: row 0 of cyan at line -1
+  const Job above = ReadJob(s.bytes, options);
+  ASSERT_TRUE(above.error);
+  EXPECT_EQ(above.error->offset, s.commands[s.commands.size() - 3].start);  // its first row
+}
+
 }  // namespace
 }  // namespace korvane::inspect

@@ -50,7 +50,12 @@ int main(int argc, char** argv) {
                  "horizontal dots per inch assumed until the job sends its units");
   app.add_option("--vertical-resolution", options.vertical_resolution,
                  "vertical lines per inch assumed until the job sends its units");
+  std::vector<int32_t> offsets;
+  app.add_option("--line-offsets", offsets,
+                 "a staggered head: lines that each ink's nozzles sit below black's")
+      ->expected(1, kInkCount);
   CLI11_PARSE(app, argc, argv);
+  for (size_t ink = 0; ink < offsets.size(); ++ink) options.line_offsets[ink] = offsets[ink];
   if (crop.size() == 4) {
     picture_options.crop = true;
     picture_options.crop_x = crop[0];

@@ -115,6 +115,9 @@ struct Options {
   int32_t vertical_resolution = 0;
   // The old raster header says nothing of the bits per pixel; the printer takes them from here.
   int old_header_bits = 1;
+  // A staggered head: the nozzles of ink k sit this many lines below those of black, so every
+  // row of that ink lands that much lower.
+  std::array<int32_t, kInkCount> line_offsets{};
 };
 
 // Reads the whole stream. Unknown or cut-off commands, backward feeds and raster that cannot be

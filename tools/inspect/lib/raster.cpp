@@ -105,7 +105,9 @@ bool JobReader::Block(size_t at, int ink, int compression, int bits, int32_t row
     const size_t row_at = pos_;
     row.assign(static_cast<size_t>(row_bytes), 0);
     if (!ReadRow(row, compression)) return false;
-    if (!StrikeRow(row_at, row, ink, bits, y_ + static_cast<int64_t>(j) * pitch, left, spacing)) return false;
+    const int64_t line =
+        y_ + static_cast<int64_t>(j) * pitch + options_.line_offsets[static_cast<size_t>(ink)];
+    if (!StrikeRow(row_at, row, ink, bits, line, left, spacing)) return false;
   }
   // The carriage ends past the block, so a block without a carriage return or a new position
   // continues where the last one ended.
@@ -160,6 +162,7 @@ bool JobReader::StrikeRow(size_t at, const std::vector<uint8_t>& row, int ink, i
       const int code = byte >> (8 - bits * (p + 1)) & mask;
       if (code == 0) continue;
       const int64_t column = left + (static_cast<int64_t>(k) * per_byte + p) * spacing;
+      if (line < 0) return Fail(at, "dot above the top of the page");
       if (line >= DotPlane::kMaxLines)
         return Fail(at, "dot below line " + std::to_string(DotPlane::kMaxLines));
       if (column >= DotPlane::kMaxColumns) {
