@@ -1,5 +1,6 @@
 #include "job_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 

@@ -1,6 +1,5 @@
 // Remote mode: between ESC ( R "REMOTE1" and ESC 00 00 00 the printer takes two-letter settings,
 // each with a 16-bit parameter length, until the exit sequence.
-#include <algorithm>
 #include <string_view>
 
 #include "job_reader.h"
