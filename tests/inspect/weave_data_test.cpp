@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,11 @@ TEST(WeaveData, EveryModeHasARowAndARecord) {
     EXPECT_EQ(record[11], mode.s);
     EXPECT_EQ(record[13], mode.n);
     EXPECT_EQ(record[14], feed);
+    // Steady interlacing: passes f lines apart with r rows p lines apart reach every line r / f
+    // times when f shares no factor with p; that must be the sub-passes.
+    const int rows = record[0] + record[1] + record[2] + record[12], pitch = mode.v / 180;
+    EXPECT_EQ(rows, mode.s * feed) << key;
+    EXPECT_EQ(std::gcd(feed, pitch), 1) << key;
     if (mode.s == 4) {
       EXPECT_EQ(record[5], 100 + key);
       EXPECT_EQ(record[7], 200 + key);
