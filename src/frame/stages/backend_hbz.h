@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "frame/backend.h"
+#include "frame/services/memory.h"
+#include "imaging/common/handles.h"
 
 namespace korvane {
 
@@ -31,6 +33,33 @@ class CBackEnd_HBZ : public CBackEnd {
   // bytes each. 0, or the engine's positive code.
   int HalftoneLines(const PageParams& pageParams, const uint8_t* data, uint8_t* const planeRows[2], int y,
                     int bytesPerPlaneRow, int inputMode, const uint8_t* const lines[2]);
+
+  // The host's pixels (b0, b1, b2, b3) become (0, b2, b1, b0); and the inverse of gray lines.
+  static void ReorderPixels(const uint8_t* src, uint8_t* dst, int count);
+  static void InvertLine(const uint8_t* src, uint8_t* dst, int count);
+
+ private:
+  int HalftoneLinePair(const PageParams& pageParams, uint8_t* const planeRows[2], int y, int bytesPerPlaneRow,
+                       int inputMode, const uint8_t* const lines[2]);
+  void SetupEngineParams();
+  int LoadColourEngine();
+  int LoadHalftoneEngine();
+  // Data block inNumber of the job's folder; an empty block when it cannot be read.
+  MemBlock FetchBlock(int inNumber) const;
+
+  imaging::EngineCreateRecord mCreateRecord{};
+  imaging::ColourHandle* mColourHandle = nullptr;
+  imaging::HalftoneHandle* mHalftoneHandle = nullptr;
+  imaging::BandRecord mBandRecord{};
+  std::unique_ptr<uint8_t, MemFreeDeleter> mLineBufferA;
+  std::unique_ptr<uint8_t, MemFreeDeleter> mLineBufferB;
+  size_t mLineBufferSize = 0;
+  imaging::ColourList mColourList{};
+  imaging::ResourceDirectory mResources{};
+  float mAxisScales[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  // What the directory's byte resources point at; they live with the status records.
+  ByteSpan mCalibration;
+  ByteSpan mStatusField32;
 };
 
 }  // namespace korvane
