@@ -35,8 +35,10 @@ std::optional<std::string> ReadText(const std::string& path) {
 }
 
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    text.remove_suffix(1);
   return text;
 }
 
@@ -96,17 +98,23 @@ struct DeviceField {
 };
 
 constexpr DeviceField kDeviceFields[] = {
-    {"resolution_x", 0, 4},         {"resolution_y", 4, 4},       {"media_width", 8, 4},
-    {"media_height", 12, 4},        {"pixel_width", 16, 4},       {"pixel_height", 20, 4},
-    {"margin_left", 32, 4},         {"margin_top", 36, 4},        {"band_height", 40, 4},
-    {"input_trays", 44, 4},         {"output_bins", 48, 4},       {"invert", 56, 1},
-    {"long_edge_scan", 57, 1},      {"origin_leading_edge", 58, 1}, {"mirrored", 59, 1},
-    {"number_of_buffers", 60, 1},   {"device_flag", 61, 1},       {"band_plane_count", 64, 1},
-    {"weave_plane_count", 65, 1},   {"type", 68, 1},              {"color_model", 69, 1},
-    {"packing", 70, 1},             {"bits_per_color", 71, 1},    {"device_value", 74, 2},
-    {"min_page_width", 80, 4},      {"min_page_height", 84, 4},   {"printable_width", 88, 4},
-    {"printable_height", 92, 4},    {"centring_mode", 96, 4},     {"margin_left_720", 100, 2},
-    {"margin_top_720", 102, 2},     {"margin_right_720", 104, 2}, {"margin_bottom_720", 106, 2},
+    {"resolution_x", 0, 4},        {"resolution_y", 4, 4},
+    {"media_width", 8, 4},         {"media_height", 12, 4},
+    {"pixel_width", 16, 4},        {"pixel_height", 20, 4},
+    {"margin_left", 32, 4},        {"margin_top", 36, 4},
+    {"band_height", 40, 4},        {"input_trays", 44, 4},
+    {"output_bins", 48, 4},        {"invert", 56, 1},
+    {"long_edge_scan", 57, 1},     {"origin_leading_edge", 58, 1},
+    {"mirrored", 59, 1},           {"number_of_buffers", 60, 1},
+    {"device_flag", 61, 1},        {"band_plane_count", 64, 1},
+    {"weave_plane_count", 65, 1},  {"type", 68, 1},
+    {"color_model", 69, 1},        {"packing", 70, 1},
+    {"bits_per_color", 71, 1},     {"device_value", 74, 2},
+    {"min_page_width", 80, 4},     {"min_page_height", 84, 4},
+    {"printable_width", 88, 4},    {"printable_height", 92, 4},
+    {"centring_mode", 96, 4},      {"margin_left_720", 100, 2},
+    {"margin_top_720", 102, 2},    {"margin_right_720", 104, 2},
+    {"margin_bottom_720", 106, 2},
 };
 
 bool WriteDevice(const DataContext& context) {
@@ -116,14 +124,16 @@ bool WriteDevice(const DataContext& context) {
   for (const std::string& line : Lines(*text)) {
     const size_t colon = line.find(':');
     const std::string key(Trim(std::string_view(line).substr(0, colon)));
-    const auto value = colon == std::string::npos ? std::nullopt : Number(std::string_view(line).substr(colon + 1));
+    const auto value =
+        colon == std::string::npos ? std::nullopt : Number(std::string_view(line).substr(colon + 1));
     const DeviceField* field = nullptr;
     for (const DeviceField& f : kDeviceFields) {
       if (key == f.name) field = &f;
     }
     if (!field || !value) return Fail("device.txt: cannot read \"" + line + "\"");
     for (int i = 0; i < field->size; ++i) {
-      record[static_cast<size_t>(field->offset + i)] = static_cast<uint8_t>(static_cast<uint32_t>(*value) >> (8 * i));
+      record[static_cast<size_t>(field->offset + i)] =
+          static_cast<uint8_t>(static_cast<uint32_t>(*value) >> (8 * i));
     }
   }
   return WriteResource(context.printer, "cROMs\\cROMs", record);
@@ -175,7 +185,10 @@ std::optional<MediaSource> ReadMedia(const DataContext& context) {
       }
     } else if (kind == "media" && number && fields.size() == 6 && fields[0].size() == 1) {
       Media media{*number, fields[0][0], fields[1], 0, 0, 0, {}};
-      media.lists = fields[2] == "photo" ? kPhotoList : fields[2] == "matte" ? kMatteList : fields[2] == "both" ? 3 : 0;
+      media.lists = fields[2] == "photo"   ? kPhotoList
+                    : fields[2] == "matte" ? kMatteList
+                    : fields[2] == "both"  ? 3
+                                           : 0;
       const auto roll = Number(fields[3]);
       const auto sheet = Number(fields[4]);
       std::istringstream bytes(fields[5]);
@@ -212,7 +225,9 @@ std::string StringTable(const std::vector<std::string>& strings) {
   return out;
 }
 
-std::string ProfileName(const Media& media) { return "Chromvale_" + std::to_string(media.code) + ".icc"; }
+std::string ProfileName(const Media& media) {
+  return "Chromvale_" + std::to_string(media.code) + ".icc";
+}
 
 bool WriteMedia(const DataContext& context) {
   const auto source = ReadMedia(context);
@@ -223,10 +238,10 @@ bool WriteMedia(const DataContext& context) {
   int entries = 0;
   int photoEntries = 0;
   int matteEntries = 0;
-  std::vector<std::string> names;        // table 4000: the media-type names, one per entry
-  std::vector<std::string> modeTexts;    // table 6112: by media index + 1
+  std::vector<std::string> names;          // table 4000: the media-type names, one per entry
+  std::vector<std::string> modeTexts;      // table 6112: by media index + 1
   std::vector<std::string> photoProfiles;  // table 6001: by photo-list number
-  std::vector<std::string> matteCodes;   // table 6003: by matte-list number
+  std::vector<std::string> matteCodes;     // table 6003: by matte-list number
   table.LE16(static_cast<uint16_t>(source->media.size() * source->modes.size()));
   for (const Media& media : source->media) {
     for (const Mode& mode : source->modes) {
@@ -308,13 +323,15 @@ std::optional<std::vector<Paper>> ReadPapers(const DataContext& context) {
   std::vector<Paper> papers;
   for (const std::string& line : Lines(*text)) {
     const size_t colon = line.find(':');
-    const auto fields = colon == std::string::npos ? std::vector<std::string>{} : Fields(line.substr(colon + 1));
+    const auto fields =
+        colon == std::string::npos ? std::vector<std::string>{} : Fields(line.substr(colon + 1));
     const auto size = fields.size() == 2 ? Size(fields[1]) : std::nullopt;
     if (line.rfind("paper ", 0) != 0 || !size) {
       Fail("papers.txt: cannot read \"" + line + "\"");
       return std::nullopt;
     }
-    papers.push_back(Paper{std::string(Trim(line.substr(6, colon - 6))), fields[0], size->first, size->second});
+    papers.push_back(
+        Paper{std::string(Trim(line.substr(6, colon - 6))), fields[0], size->first, size->second});
   }
   return papers;
 }
@@ -366,10 +383,11 @@ bool WritePpd(const DataContext& context) {
     } else if (group == "Resolution" || group == "RKQuality") {
       // The quality group shows the same modes: the reader lays its options over the resolution's.
       for (const Mode& mode : media->modes) {
-        options += Option(group, ModeName(mode), std::to_string(mode.horizontal) + " x " +
-                                                     std::to_string(mode.vertical) + " dpi",
-                          "<</HWResolution [" + std::to_string(std::min(mode.horizontal, kPageResolutionCap)) + " " +
-                              std::to_string(std::min(mode.vertical, kPageResolutionCap)) + "]>> setpagedevice");
+        options +=
+            Option(group, ModeName(mode),
+                   std::to_string(mode.horizontal) + " x " + std::to_string(mode.vertical) + " dpi",
+                   "<</HWResolution [" + std::to_string(std::min(mode.horizontal, kPageResolutionCap)) + " " +
+                       std::to_string(std::min(mode.vertical, kPageResolutionCap)) + "]>> setpagedevice");
       }
     } else {
       return Fail("chromvale.ppd: nothing fills the group " + group);
