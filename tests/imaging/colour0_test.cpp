@@ -6,6 +6,8 @@
 #include "imaging/colour0/lut_tables.h"
 #include "imaging/colour0/type0_context.h"
 #include "imaging/common/engines.h"
+#include "imaging/common/handles.h"
+#include "imaging/pack_encoder.h"
 #include "lut_fixtures.h"
 
 namespace korvane::imaging {
@@ -239,6 +241,56 @@ TEST(Interpolation, FourInputsAreLinearOnTheLastAxis) {
   uint8_t out[4];
   Clr0Interpolate4(info, 0, 0, 0, 51, out);  // a fifth of the way from node 0 to node 1
   for (int c = 0; c < 4; ++c) EXPECT_EQ(out[c], (51 * 255 * (16 + c) + 204 * 255 * c) / (255 * 255));
+}
+
+}  // namespace
+}  // namespace korvane::imaging
+
+namespace korvane::imaging {
+namespace {
+
+TEST(ColourHandle, PackedBlocksLoadThroughTheHandle) {
+  EngineCreateRecord create{};
+  create.documentType = kDocumentType4;
+  const uint8_t on = 1;
+  ResourceDirectory directory{1, {{kResClutSwitch, &on}}};
+  create.resources = &directory;
+  BandRecord band{};
+  band.screenMode = 1;
+  band.pixelLayout = kLayoutXrgb4;
+  band.inkSystem = kInkEightInks;
+  band.resolutionX = band.resolutionY = 720;
+  band.outBit = 2;
+  ColourHandle* handle = nullptr;
+  int32_t first = -5;
+  ASSERT_EQ(ImgColourCreate(&create, &band, 0, &first, &handle), kImgOk);
+  EXPECT_EQ(first, 0);
+  int32_t next = 0;
+  // The row has no clut-1 block: the switch adds no offset to the -1.
+  ASSERT_EQ(ImgColourLoadPacked(handle, PackBlock(Text(SelectionFor(1000))), &next), kImgOk);
+  EXPECT_EQ(next, 1000);
+  ASSERT_EQ(ImgColourLoadPacked(handle, PackBlock(RgbTable().Bytes()), &next), kImgOk);
+  EXPECT_EQ(next, kNoMoreBlocks);
+  ColourResult* result = ImgColourGetInfo(handle);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->kind, kColourType0);
+  const auto* info = static_cast<const ColourInfoRecord*>(result->info);
+  EXPECT_EQ(info->channels, 8);
+  EXPECT_EQ(info->gridData[26 * 8 + 7], NodeValue(26, 7));
+  EXPECT_EQ(ImgColourSetAxisScale(result, 0.95f, 0.95f, 0.95f, 0.95f), kImgOk);
+  EXPECT_EQ(info->axisScales[2], 0.95f);
+  EXPECT_EQ(ImgColourDestroy(handle), kImgOk);
+}
+
+TEST(ColourHandle, DocumentType7AsksForColourType7) {
+  EngineCreateRecord create{};
+  create.documentType = kDocumentTypeType7;
+  BandRecord band{};
+  ColourHandle* handle = nullptr;
+  int32_t first = 0;
+  // Without a tone-slider record colour type 7 refuses, and no handle is left behind.
+  EXPECT_NE(ImgColourCreate(&create, &band, 0, &first, &handle), kImgOk);
+  EXPECT_EQ(handle, nullptr);
 }
 
 }  // namespace

@@ -71,7 +71,9 @@ int LoadSelection(Type0ColourContext& context, ByteSpan block, int32_t& next) {
   context.blockBase = mainLut / 1000 * 1000;
   if (mainLut <= 0) return kImgBadData;
   const auto* clutSwitch = static_cast<const uint8_t*>(ResDirFind(kResClutSwitch, &context.create));
-  if (clutSwitch != nullptr && *clutSwitch != 0) {
+  // A row without a clut-1 block keeps none, whatever the switch says: an offset added to -1
+  // would name a block that was never meant.
+  if (clutSwitch != nullptr && *clutSwitch != 0 && context.clut1 != -1) {
     const auto* variant = static_cast<const uint8_t*>(ResDirFind(kResClutVariant, &context.create));
     const int offset = variant != nullptr && (*variant == 2 || *variant == 3) ? *variant : 1;
     context.clut1 += context.clutOffsets[offset];

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "frame/stages/backend_hbz.h"
+#include "imaging/common/result_codes.h"
+
+namespace korvane {
+namespace {
+
+TEST(HalftoneStage, HostPixelsAreReorderedAndGrayInverted) {
+  const uint8_t rgb[8] = {10, 20, 30, 40, 1, 2, 3, 4};
+  uint8_t reordered[8];
+  CBackEnd_HBZ::ReorderPixels(rgb, reordered, 2);
+  const uint8_t expected[8] = {0, 30, 20, 10, 0, 3, 2, 1};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(reordered[i], expected[i]) << i;
+
+  const uint8_t gray[3] = {0, 100, 255};
+  uint8_t inverted[3];
+  CBackEnd_HBZ::InvertLine(gray, inverted, 3);
+  EXPECT_EQ(inverted[0], 255);
+  EXPECT_EQ(inverted[1], 155);
+  EXPECT_EQ(inverted[2], 0);
+}
+
+TEST(HalftoneStage, WithoutEnginesThereIsNothingToEndAndNothingToScreen) {
+  CBackEnd_HBZ stage;
+  EXPECT_EQ(stage.AllocLineBuffers(0), 0);
+  EXPECT_EQ(stage.AllocLineBuffers(16), 0);
+  EXPECT_EQ(stage.HBZ_End(nullptr), 0);
+  PageParams page{};
+  page.byteWidth = 4;
+  page.colorModel = 2;
+  const uint8_t line[4] = {};
+  const uint8_t* const lines[2] = {line, line};
+  uint8_t row[8] = {};
+  uint8_t* const rows[2] = {row, row};
+  EXPECT_EQ(stage.HalftoneLines(page, line, rows, 0, 4, 2, lines), imaging::kImgUnsupported);
+  stage.FreeLineBuffers();
+}
+
+}  // namespace
+}  // namespace korvane
