@@ -295,3 +295,33 @@ TEST(ColourHandle, DocumentType7AsksForColourType7) {
 
 }  // namespace
 }  // namespace korvane::imaging
+
+namespace korvane::imaging {
+namespace {
+
+TEST(ColourType0, DocumentDensityMovesTheStrongestComponent) {
+  Engine engine(kLayoutXrgb4, kDocumentType2);
+  ASSERT_EQ(engine.Create(), kImgOk);
+  int32_t next = 0;
+  ASSERT_EQ(engine.Load(Text(SelectionFor(1000)), next), kImgOk);
+  ChunkedLut lut = RgbTable();
+  lut.Add("dncn", {50, 0, 0, 0});
+  std::vector<uint8_t> grayRows = {0, 0, 0, 0};  // chunk bytes 4 to 7: the table starts at 8
+  for (int i = 0; i < 3 * 8; ++i) grayRows.push_back(static_cast<uint8_t>(200 + i));
+  lut.Add("cgry", grayRows);
+  ASSERT_EQ(engine.Load(lut.Bytes(), next), kImgOk);
+  const uint8_t* grid = engine.info().gridData;
+  // Node (0, 255, 255): inverted (255, 0, 0), x strongest: x -= 255 x 50 / 100, so the node reads
+  // the old table at (127, 255, 255): f1 = 127, f2 = f3 = 128 of R = 128, weights 1 on node
+  // (0, 2, 2) = 8 and 127 on node (1, 2, 2) = 17.
+  for (int c = 0; c < 8; ++c) {
+    EXPECT_EQ(grid[8 * 8 + c], (NodeValue(8, c) + 127 * NodeValue(17, c)) / 128) << c;
+  }
+  // Gray nodes take their row of the colour gray table; a node with two equal strongest
+  // components is left alone by the density step.
+  for (int c = 0; c < 8; ++c) EXPECT_EQ(grid[13 * 8 + c], 208 + c) << c;
+  for (int c = 0; c < 8; ++c) EXPECT_EQ(grid[2 * 8 + c], NodeValue(2, c)) << c;
+}
+
+}  // namespace
+}  // namespace korvane::imaging
