@@ -251,7 +251,7 @@ TEST(InkCurves, IdentityCurveKeepsTheLevels) {
   EXPECT_EQ(Ht1ApplyInkCurves(tables.get(), curves, 11, 1, 0), 512);
 }
 
-TEST(Engine, RatioMethodsAndInkCounts) {
+TEST(EngineTables, RatioMethodsAndInkCounts) {
   EXPECT_EQ(Ht1RatioMethod(720, 720), 0);
   EXPECT_EQ(Ht1RatioMethod(720, 1440), 1);
   EXPECT_EQ(Ht1RatioMethod(1440, 720), 2);
@@ -262,7 +262,7 @@ TEST(Engine, RatioMethodsAndInkCounts) {
   for (int32_t system = 0; system <= 10; ++system) EXPECT_EQ(Ht1InkCount(system), inks[system]) << system;
 }
 
-TEST(Engine, NodePositionsOnTheGrid) {
+TEST(EngineTables, NodePositionsOnTheGrid) {
   uint8_t nodes[32];
   for (int32_t i = 0; i < 32; ++i) nodes[i] = static_cast<uint8_t>(i == 31 ? 255 : 5 * i);
   int32_t positions[256];
@@ -275,7 +275,7 @@ TEST(Engine, NodePositionsOnTheGrid) {
   for (int32_t v = 0; v < 256; ++v) EXPECT_LE((positions[v] + 254) >> 8, 31);
 }
 
-TEST(Engine, PackingPutsTheFifthAndSixthInksInPlaceOfEachOther) {
+TEST(EngineTables, PackingPutsTheFifthAndSixthInksInPlaceOfEachOther) {
   auto state = std::make_unique<Kind1HalftoneState>();
   std::vector<uint32_t> table(2 * 3 + 1);
   auto* bytes = reinterpret_cast<uint8_t*>(table.data());
