@@ -14,10 +14,13 @@ constexpr const char* kTransportLibrary = "RkIO_Lib";
 constexpr const char* kStatusLibrary = "TWAPI";
 constexpr uint16_t kStatusChannelFlags = 0x7;
 
-std::string PrinterName() {
+// The constructor makes the key when it is missing; later reads only look.
+std::string PrinterName(bool create) {
   RegKey key;
   std::string name;
-  if (CreateRegKey(kPrinterKey, key) == 0) ReadRegString(key, "PrinterName", name, "");
+  if ((create ? CreateRegKey(kPrinterKey, key) : OpenRegKey(kPrinterKey, key)) == 0) {
+    ReadRegString(key, "PrinterName", name, "");
+  }
   CloseRegKey(key);
   return name;
 }
@@ -27,7 +30,7 @@ std::string PrinterName() {
 IOHandler::IOHandler(uint32_t, PortStatusCallback, uint32_t, const char*) {
   TransportRecord record{};
   const int32_t loaded = LoadTransport();
-  const std::string printer = PrinterName();
+  const std::string printer = PrinterName(true);
   if (loaded == 0) initXprt_(record, 0, 0, printer.c_str());
 
   // The status library lives where the system keeps its own (on POSIX, beside the module).
@@ -78,7 +81,7 @@ int32_t IOHandler::Open(int32_t channel) {
     return answer < 0 ? answer : 0;
   }
   if (!statusInitialised_ || !twGetDeviceId_ || !twGetAvailableChannel_ || !twOpenChannel_) return 0;
-  const std::string printer = PrinterName();
+  const std::string printer = PrinterName(false);
   int32_t size = 0;
   twGetDeviceId_(1, printer.c_str(), nullptr, &size);
   if (size <= 0 || size > (1 << 20)) return -1;

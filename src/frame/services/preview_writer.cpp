@@ -33,14 +33,12 @@ int32_t CPreviewWriter::OpenPage(int32_t previewId, int32_t page) {
     std::fclose(page_);
     page_ = nullptr;
   }
-  char folder[300];
-  std::snprintf(folder, sizeof folder, "%s%s%s%d%s%d", programFolder_.c_str(), "\\", "PreviewDir\\", 1, "\\",
-                static_cast<int>(previewId));
-  jobFolder_ = folder;
+  // Paths are built whole, not in fixed buffers: a deep program folder must still work.
+  jobFolder_ = programFolder_ + "\\" + "PreviewDir\\" + "1" + "\\" + std::to_string(previewId);
   platform::MakeDirectory(jobFolder_);  // only the job's own level; PreviewDir\1 must exist
-  char name[320];
-  std::snprintf(name, sizeof name, "%s\\%04d%s", jobFolder_.c_str(), static_cast<int>(page), ".RAW");
-  pagePath_ = name;
+  char number[16];
+  std::snprintf(number, sizeof number, "%04d", static_cast<int>(page));
+  pagePath_ = jobFolder_ + "\\" + number + ".RAW";
   page_ = std::fopen(platform::NativePath(pagePath_).c_str(), "wb");
   return page_ ? 0 : -1;
 }
@@ -159,8 +157,7 @@ int32_t CPreviewWriter::WriteIndex() {
   index.BE32(static_cast<uint32_t>(9 + kPreviewRecordSize * pages));
   index.BE32(static_cast<uint32_t>(pages));
   index.Bytes(std::span<const uint8_t>(entries_.data(), pages * kPreviewRecordSize));
-  char path[320];
-  std::snprintf(path, sizeof path, "%s\\%s", jobFolder_.c_str(), "PrevInfo.DAT");
+  const std::string path = jobFolder_ + "\\" + "PrevInfo.DAT";
   return platform::WriteFileAtomically(platform::NativePath(path), index.bytes()) ? 0 : -1;
 }
 
