@@ -76,7 +76,7 @@ TEST(RgbAdjust, SaturationLeavesGraysToTheTables) {
   EXPECT_EQ(out[5], 250);
 }
 
-TEST(RgbAdjust, SharpeningNeedsMoreThanFourPixelsAndAnEdge) {
+TEST(RgbAdjust, SharpeningNeedsAnEdgeAwayFromTheRowEnds) {
   Adjust sharp(EngineCreateRecord{}, kDefaultGamma, 1);
   ASSERT_EQ(sharp.code, kImgOk);
   const uint8_t two[6] = {0, 0, 0, 200, 200, 200};

@@ -1,5 +1,5 @@
-// Placeholder ink-ID correction until it lands: no correction is made (the colour table stays as it
-// was made). Delete this file when the real ones are added.
+// Placeholder ink-ID correction until it lands: no correction is made, and the colour table stays
+// as it was made. Delete this file when the real one is added.
 #include "imaging/colour0/id_correction.h"
 
 #include "imaging/common/result_codes.h"

@@ -225,7 +225,7 @@ int RgbAdjustApply(const RgbAdjustRecord& record, int32_t count, const uint8_t* 
   // The source of the sharpening is the input row unless some word changed the pixels; keep a
   // copy, since out may be in.
   ImgBuffer source;
-  const bool sharpen = record.sharpenMode != 0 && count > 4;
+  const bool sharpen = record.sharpenMode != 0 && count > 0;
   if (sharpen) {
     if (const int r = source.Allocate(bytes, false); r != kImgOk) return r;
     std::memcpy(source.bytes(), in, static_cast<size_t>(bytes));

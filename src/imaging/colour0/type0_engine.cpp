@@ -6,9 +6,13 @@
 #include "imaging/colour0/id_correction.h"
 #include "imaging/colour0/lut_tables.h"
 #include "imaging/colour0/type0_context.h"
+#include "imaging/common/curve_block.h"
 #include "imaging/common/engines.h"
 
 namespace korvane::imaging {
+
+static_assert(sizeof(CalibCurveSet) == kCalibCurveSetBytes);
+
 namespace {
 
 template <typename T>
