@@ -180,6 +180,7 @@ int Clr0ReadFixedLut(Type0ColourContext& context, ByteSpan block) {
     if (const int r = AllocInto(attachedSize, record.attachedData, record.attachedRaw); r != kImgOk) return r;
     const ByteSpan attached = in.SpanAt(attachedOffset, attachedSize);
     std::copy(attached.begin(), attached.end(), record.attachedData);
+    record.attachedSize = static_cast<int32_t>(attachedSize);
   }
 
   record.lutType = in.U8At(24) == 2 ? 1 : in.U8At(24);
