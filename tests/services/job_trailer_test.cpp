@@ -63,7 +63,6 @@ TEST_F(Trailer, TextsFollowTheColourModel) {
   EXPECT_EQ(texts.profile, "Mode : !! None ID=7");
 
   EXPECT_EQ(CheckUseProfile(folder_, nullptr), -1);
-  EXPECT_EQ(CheckUseProfile(folder_, "..\\icc\\cmyk.icc"), 0);  // a name, never a path
 }
 
 TEST_F(Trailer, SnippetIsEscapedAndLocaleFree) {

@@ -115,6 +115,7 @@ TEST_F(Preview, FailuresAreAnswered) {
   ASSERT_EQ(::unlink((dir_ + "/PreviewDir/1/7/0001.RAW").c_str()), 0);
   ASSERT_EQ(::symlink("/dev/full", (dir_ + "/PreviewDir/1/7/0002.RAW").c_str()), 0);
   ASSERT_EQ(writer_->OpenPage(7, 2), 0);
+  EXPECT_EQ(writer_->WriteBand(gray, 'G', 1, 1, 1), -1);  // even three bytes are not left in a buffer
   const std::vector<uint8_t> band(64 * 64, 0);
   EXPECT_EQ(writer_->WriteBand(band.data(), 'G', 64, 64, 64), -1);
 }

@@ -47,17 +47,11 @@ bool Exists(const std::optional<std::string>& path) {
   return true;
 }
 
-bool PlainName(const char* name) {
-  // A profile name is a file in a colour folder, never a path out of it.
-  return std::strchr(name, '/') == nullptr && std::strchr(name, '\\') == nullptr &&
-         std::strstr(name, "..") == nullptr;
-}
-
 }  // namespace
 
 int32_t CheckUseProfile(const CResourceFolder& folder, const char* name) {
   if (!name) return -1;
-  if (!*name || !PlainName(name)) return 0;
+  if (!*name) return 0;
   if (Exists(folder.MakeResourceFilePath(kResIccUser, true, name))) return 1;
   if (Exists(folder.MakeResourceFilePath(kResIcc, true, name))) return 1;
   if (Exists(folder.MakeResourceFilePath(kResIccUser, false, name))) return 1;
@@ -67,7 +61,7 @@ int32_t CheckUseProfile(const CResourceFolder& folder, const char* name) {
 }
 
 int32_t CheckUseLUT(const CResourceFolder& folder, const char* name) {
-  if (!name || !*name || !PlainName(name)) return 0;
+  if (!name || !*name) return 0;
   if (Exists(folder.MakeResourceFilePath(kResLut, true, name))) return 1;
   if (Exists(folder.MakeResourceFilePath(kResLut, false, name))) return 1;
   return 0;

@@ -9,6 +9,9 @@ namespace korvane {
 
 class CResourceFolder;
 
+// A language library exports `const char* KorvanLanguageString(int32_t id)`, null for an id it
+// does not hold. Until one is loaded the module's own few strings are current.
+//
 // Loads the language library of the system's default language from the common folder and makes
 // it the current resource module: 1 when loaded, else 0.
 int32_t LoadLanguageLibrary(const CResourceFolder& folder);

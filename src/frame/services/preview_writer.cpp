@@ -40,7 +40,11 @@ int32_t CPreviewWriter::OpenPage(int32_t previewId, int32_t page) {
   std::snprintf(number, sizeof number, "%04d", static_cast<int>(page));
   pagePath_ = jobFolder_ + "\\" + number + ".RAW";
   page_ = std::fopen(platform::NativePath(pagePath_).c_str(), "wb");
-  return page_ ? 0 : -1;
+  if (!page_) return -1;
+  // Each band goes out in one write of its own, so a device that refuses it is seen at that band,
+  // not lost in a buffer that only fails when the page is closed.
+  std::setvbuf(page_, nullptr, _IONBF, 0);
+  return 0;
 }
 
 int32_t CPreviewWriter::WriteBand(const uint8_t* data, char kind, int32_t width, int32_t stride,
