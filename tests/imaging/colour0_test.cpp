@@ -24,11 +24,11 @@ uint8_t NodeValue(int p, int c) {
   return static_cast<uint8_t>((p * 7 + c * 29) % 256);
 }
 
-std::string SelectionFor(int lut, const std::string& clut1 = "-1") {
+std::string SelectionFor(int lut, const std::string& clut1 = "-1", const std::string& clutGamma = "-1") {
   return "//510\n// test\n"
          "lut c1 c2 cg corr cSMB-ID mSMB-ID ht screen media h v doc mode OUT_BIT\n" +
-         std::to_string(lut) + " " + clut1 +
-         " -1 -1 0 801 802 100 ED Plain 720 720 D4 0 2 0 0 0 0 0 0 0 0 0 0 0\n" + std::to_string(lut + 1) +
+         std::to_string(lut) + " " + clut1 + " -1 " + clutGamma +
+         " 0 801 802 100 ED Plain 720 720 D4 0 2 0 0 0 0 0 0 0 0 0 0 0\n" + std::to_string(lut + 1) +
          " -1 -1 -1 0 801 802 100 ED Plain 720 720 D2 0 2 0 0 0 0 0 0 0 0 0 0 0\n" + std::to_string(lut + 2) +
          " -1 -1 -1 0 801 802 100 ED Plain 720 720 D0 0 2 0 0 0 0 0 0 0 0 0 0 0\n" +
          "//\nNone ED\nPlain\nD0 D1 D2 D3 D4 D5 D6\nD0\n1 40\n";
@@ -321,6 +321,126 @@ TEST(ColourType0, DocumentDensityMovesTheStrongestComponent) {
   // components is left alone by the density step.
   for (int c = 0; c < 8; ++c) EXPECT_EQ(grid[13 * 8 + c], 208 + c) << c;
   for (int c = 0; c < 8; ++c) EXPECT_EQ(grid[2 * 8 + c], NodeValue(2, c)) << c;
+}
+
+}  // namespace
+}  // namespace korvane::imaging
+
+namespace korvane::imaging {
+namespace {
+
+std::vector<uint8_t> Le16s(std::initializer_list<int> values) {
+  std::vector<uint8_t> out;
+  for (const int v : values) {
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  }
+  return out;
+}
+
+TEST(ColourType0, GammaMatrixPreConversionMixesTheChannels) {
+  // Matrix 1 = 4 x identity and matrix 2 = a red-blue swap give M = the swap at 4096 per 1.0;
+  // with both gammas 1.0 a node (r, g, b) then reads the old table at (b, g, r).
+  Engine engine(kLayoutXrgb4);
+  const int32_t gamma = 100;
+  engine.directory.count = 1;
+  engine.directory.entries[0] = {kResGamma, &gamma};
+  ASSERT_EQ(engine.Create(), kImgOk);
+  int32_t next = 0;
+  ASSERT_EQ(engine.Load(Text(SelectionFor(1000, "-1", "5")), next), kImgOk);
+  EXPECT_EQ(next, 5);
+  ChunkedLut clutGamma;
+  clutGamma.Add("clut", Le16s({0, 0, 4096, 0, 4096, 0, 4096, 0, 0}));
+  clutGamma.Add("gama", {100});
+  ASSERT_EQ(engine.Load(clutGamma.Bytes(), next), kImgOk);
+  EXPECT_EQ(next, 1000);
+  ChunkedLut lut;
+  lut.AddPair("cdbg", 100, 100);
+  lut.AddGamma(100);
+  lut.Add("cspc", Le16s({16384, 0, 0, 0, 16384, 0, 0, 0, 16384}));
+  lut.AddClut(3, 8, 3, kPoints, kEightInks, NodeValue);
+  ASSERT_EQ(engine.Load(lut.Bytes(), next), kImgOk);
+  const uint8_t* grid = engine.info().gridData;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      for (int k = 0; k < 3; ++k) {
+        const int node = (i * 3 + j) * 3 + k;
+        // The first and the last node are left out of the adjustment and keep their own values.
+        const int from = node == 0 || node == 26 ? node : (k * 3 + j) * 3 + i;
+        for (int c = 0; c < 8; ++c) ASSERT_EQ(grid[node * 8 + c], NodeValue(from, c)) << node << " " << c;
+      }
+    }
+  }
+}
+
+TEST(ColourType0, ClutGammaBlockNeedsBothChunks) {
+  Engine engine(kLayoutXrgb4);
+  ASSERT_EQ(engine.Create(), kImgOk);
+  int32_t next = 0;
+  ASSERT_EQ(engine.Load(Text(SelectionFor(1000, "-1", "5")), next), kImgOk);
+  ChunkedLut onlyMatrix;
+  onlyMatrix.Add("clut", Le16s({4096, 0, 0, 0, 4096, 0, 0, 0, 4096}));
+  EXPECT_EQ(engine.Load(onlyMatrix.Bytes(), next), kImgBadData);
+}
+
+// A fixed-header table of two points per axis and four inks, gray map and all.
+std::vector<uint8_t> FixedLut(int lutType) {
+  std::vector<uint8_t> lut(76, 0);
+  lut[0] = 'R';
+  lut[1] = 'K';
+  lut[14] = ' ';
+  lut[15] = '1';
+  lut[24] = static_cast<uint8_t>(lutType);
+  lut[48] = 0;  // density at black 120, big-endian
+  lut[49] = 120;
+  lut[50] = 0;
+  lut[51] = 100;
+  lut[64] = 0x01;  // the first header value 258
+  lut[65] = 0x02;
+  lut[72] = lut[73] = lut[74] = 2;
+  lut[75] = 4;
+  for (int axis = 0; axis < 3; ++axis) {
+    lut.push_back(0);
+    lut.push_back(255);
+  }
+  for (int p = 0; p < 8; ++p) {
+    for (int c = 0; c < 4; ++c) lut.push_back(static_cast<uint8_t>(p * 30 + c));
+  }
+  lut.push_back(250);  // mono table
+  lut.push_back(0);
+  return lut;
+}
+
+TEST(ColourType0, FixedHeaderTables) {
+  Engine engine(kLayoutGray);
+  ASSERT_EQ(engine.Create(), kImgOk);
+  int32_t next = 0;
+  ASSERT_EQ(engine.Load(Text(SelectionFor(1000)), next), kImgOk);
+  ASSERT_EQ(engine.Load(FixedLut(2), next), kImgOk);
+  const ColourInfoRecord& info = engine.info();
+  EXPECT_EQ(info.lutType, 1);  // a stored 2 reads as 1
+  EXPECT_EQ(info.densityBlack, 120);
+  EXPECT_EQ(info.densityWhite, 100);
+  EXPECT_EQ(info.headerValues[0], 258);
+  EXPECT_EQ(info.encoding[0], -1);
+  EXPECT_EQ(info.channelCodes[0], 0);  // the fixed header carries no codes
+  EXPECT_EQ(engine.type0().blackChannel, 3);
+  // Gray page: the diagonal's ends take the mono table in black and nothing else.
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(info.gridData[c], c == 3 ? 250 : 0);
+    EXPECT_EQ(info.gridData[7 * 4 + c], 0);
+    EXPECT_EQ(info.gridData[1 * 4 + c], 30 + c);
+  }
+  EXPECT_EQ(info.grayRamp[0], 250);
+  EXPECT_EQ(info.grayRamp[254], 1);
+
+  std::vector<uint8_t> cut = FixedLut(2);
+  cut.pop_back();
+  cut.pop_back();
+  Engine shortBlock(kLayoutGray);
+  ASSERT_EQ(shortBlock.Create(), kImgOk);
+  ASSERT_EQ(shortBlock.Load(Text(SelectionFor(1000)), next), kImgOk);
+  EXPECT_EQ(shortBlock.Load(cut, next), kImgBadData);  // the mono table is missing
 }
 
 }  // namespace
