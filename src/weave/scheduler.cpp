@@ -1,0 +1,405 @@
+// The pass scheduler: stepping from pass to pass and planning which nozzle rows print with which
+// sub-pass mask.
+#include <algorithm>
+
+#include "weave/internal.h"
+
+namespace korvane::weave {
+namespace {
+
+constexpr int32_t kMaxWalk = 1 << 16;
+
+// Each group: odd-column variant, full mask, even-column variant.
+constexpr uint16_t kGroups2[][3] = {
+    {0x2222, 0xAAAA, 0x8888}, {0x1111, 0x5555, 0x4444}, {0x0C0C, 0xCCCC, 0xC0C0}, {0x0303, 0x3333, 0x3030}};
+constexpr uint16_t kGroups4[][3] = {
+    {0x0808, 0x8888, 0x8080}, {0x0404, 0x4444, 0x4040}, {0x0202, 0x2222, 0x2020}, {0x0101, 0x1111, 0x1010},
+    {0x00C0, 0xC0C0, 0xC000}, {0x0030, 0x3030, 0x3000}, {0x000C, 0x0C0C, 0x0C00}, {0x0003, 0x0303, 0x0300}};
+constexpr uint16_t kSingles8[] = {0x8080, 0x4040, 0x2020, 0x1010, 0x0808, 0x0404, 0x0202, 0x0101,
+                                  0xC000, 0x3000, 0x0C00, 0x0300, 0x00C0, 0x0030, 0x000C, 0x0003};
+
+constexpr int kOwnColumn = 3;
+
+// The mask in the given column of the group that holds it; false when no group holds it.
+template <size_t N>
+bool FindInGroups(const uint16_t (&groups)[N][3], uint16_t mask, int column, uint16_t& out) {
+  for (const auto& g : groups) {
+    for (int k = 0; k < 3; ++k) {
+      if (g[k] == mask) {
+        out = column == kOwnColumn ? mask : g[column];
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool WeaveMaskGroup(uint16_t mask, int column, int32_t subPasses, uint16_t& out) {
+  switch (subPasses) {
+    case 2:
+      return FindInGroups(kGroups2, mask, column, out);
+    case 4:
+      return FindInGroups(kGroups4, mask, column, out);
+    case 8:
+      for (uint16_t single : kSingles8) {
+        if (single == mask) {
+          out = mask;
+          return true;
+        }
+      }
+      return false;
+    default:
+      out = mask;
+      return true;
+  }
+}
+
+int AdjustMask(WeaveContext& c, const NozzleEntry& row, int column, uint16_t& mask) {
+  const int32_t phase = c.counters.phase;
+  const WeavePhase& p = c.phases[phase];
+  const PhaseFeedTable& t = c.tables[phase];
+  int32_t s = p.givenSubPasses;
+  if (s == -1) {
+    s = p.subPasses;
+    if (p.groups[1] < 1) {
+      mask = 0xFFFF;
+      return 1;
+    }
+  }
+  const LineSlot* slot = WeaveSlotFind(c, row.line);
+  const uint16_t printed = slot != nullptr ? slot->printed : 0;
+  if (s == 1 || s == 2) {
+    if (slot != nullptr && printed != 0) {
+      uint16_t found = 0;
+      if (WeaveMaskGroup(static_cast<uint16_t>(~printed), column, 2, found)) {
+        mask = found;
+        return 1;
+      }
+      uint16_t full = 0;
+      if (!WeaveMaskGroup(printed, 1, 2, full)) return 0;
+      if (!WeaveMaskGroup(static_cast<uint16_t>(~full), column, 2, found)) return 0;
+      mask = found;
+      return 1;
+    }
+    uint16_t found = 0;
+    if (WeaveMaskGroup(mask, column, 2, found)) mask = found;
+    return 1;
+  }
+  uint16_t value = 0;
+  const int32_t k = c.counters.passInPhase;
+  if (phase == 3 || phase == 5) {
+    value =
+        t.masks.count > 0 ? t.masks.entries[PositiveMod(k, t.masks.count)] : static_cast<uint16_t>(~printed);
+  } else {
+    if (t.masks.count <= 0) return 0;
+    value = t.masks.entries[PositiveMod(k, t.masks.count)];
+    if (s == 4) {
+      uint16_t found = 0;
+      if (WeaveMaskGroup(value, column, 4, found)) value = found;
+    }
+  }
+  uint16_t found = 0;
+  if (s != 4) {
+    if (WeaveMaskGroup(value, kOwnColumn, s, found)) {
+      mask = found;
+    } else if (WeaveMaskGroup(mask, kOwnColumn, s, found)) {
+      mask = found;
+    }
+    return 1;
+  }
+  if (WeaveMaskGroup(value, column, 4, found)) {
+    mask = found;
+    return 1;
+  }
+  if ((printed & mask) == 0 && WeaveMaskGroup(mask, column, 4, found)) {
+    mask = found;
+    return 1;
+  }
+  return 0;
+}
+
+int PassMasks(WeaveContext& c, uint16_t& m0, uint16_t& m1, uint16_t& m2) {
+  const int32_t phase = c.counters.phase;
+  const WeavePhase& p = c.phases[phase];
+  const PhaseFeedTable& t = c.tables[phase];
+  if (p.groups[1] == 0 && p.groups[4] == 0) {
+    m0 = m1 = m2 = 0xFFFF;
+    return 1;
+  }
+  const int32_t k = c.counters.passInPhase;
+  uint16_t m = 0;
+  if (t.masks.count > 0) {
+    m = t.masks.entries[PositiveMod(k, t.masks.count)];
+  } else if (c.tables[2].masks.count > 0) {
+    m = c.tables[2].masks.entries[PositiveMod(k, c.tables[2].masks.count)];
+  } else {
+    if (p.subPasses > 2) return 0;
+    m = (k % 2 == 0) ? c.oddEvenComplement : c.oddEvenMask;
+  }
+  const int32_t rows = p.RowsWithLines();
+  const NozzleEntry* first = nullptr;
+  for (int32_t i = 0; i < rows && i < static_cast<int32_t>(c.pass.entries.size()); ++i) {
+    const LineSlot* slot = WeaveSlotFind(c, c.pass.entries[i].line);
+    if (slot != nullptr && !WeaveSlotComplete(c, *slot)) {
+      first = &c.pass.entries[i];
+      break;
+    }
+  }
+  if (first == nullptr) {
+    m0 = m1 = m2 = m;
+    return 1;
+  }
+  if (!AdjustMask(c, *first, 1, m)) return 0;
+  m0 = m1 = m2 = m;
+  if (p.groups[1] < p.groups[0]) m1 = 0xFFFF;
+  if (p.groups[4] > 0) {
+    m0 = m;
+    m2 = m;
+    if (!AdjustMask(c, *first, 0, m0)) return 0;
+    if (!AdjustMask(c, *first, 2, m2)) return 0;
+  }
+  return 1;
+}
+
+bool SamePhase(int32_t a, int32_t b, int32_t pitch) {
+  return PositiveMod(a, pitch) == PositiveMod(b, pitch);
+}
+
+// Rows at the end of a start-phase pass whose lines a later pass prints instead.
+int TailRows(WeaveContext& c, int32_t& tail) {
+  tail = 0;
+  const int32_t phase = c.counters.phase;
+  const PhaseFeedTable& t = c.tables[phase];
+  if (phase >= t.referencePhase) return 1;
+  const int32_t reference = t.referencePhase;
+  const WeavePhase& rp = c.phases[reference];
+  const int32_t pitch = c.phases[phase].pitch;
+  int32_t period = 0;
+  if (!WeaveSumFeeds(c, 0, rp.subPasses * rp.pitch, reference, period)) return 0;
+  if (period <= 0) return 0;
+  const int32_t base = c.pass.base;
+  const int32_t j = c.counters.passInPhase;
+  int32_t feed = 0;
+  if (!WeaveFeedValue(c, j, phase, feed)) return 0;
+  int64_t l = static_cast<int64_t>(base) + period;
+  int64_t n = static_cast<int64_t>(base) + feed;
+  int32_t k = c.phases[phase].subPasses;
+  for (int32_t ph = phase; ph < kPhaseCount; ++ph) {
+    int32_t from = j + 1;
+    if (ph != phase) {
+      n = c.tables[ph].start;
+      from = 1;
+    }
+    while (l < n) l += period;
+    const int32_t limit = std::min(c.tables[ph].passLimit, from + kMaxWalk);
+    for (int32_t q = from; q < limit; ++q) {
+      if (SamePhase(static_cast<int32_t>(l), static_cast<int32_t>(n), pitch)) {
+        if (--k == 0) {
+          tail = static_cast<int32_t>((l - n) / pitch);
+          return 1;
+        }
+      }
+      if (!WeaveFeedValue(c, q, ph, feed)) return 0;
+      n += feed;
+    }
+  }
+  return 0;
+}
+
+int RowZone(const WeavePhase& p, int32_t x) {
+  const int32_t g0 = p.groups[0];
+  const int32_t g1 = p.groups[1];
+  const int32_t g2 = p.groups[2];
+  const int32_t e = ((g1 > 0 && g1 < g0) ? g1 : 0) + std::max(p.groups[4], 0);
+  if (x < g2) return 1;
+  if (x < g2 + e) return 0;
+  if (x < p.RowsWithLines() - e) return 1;
+  return 2;
+}
+
+}  // namespace
+
+bool WeaveInPhase2(WeaveContext& c, int32_t base, int32_t passInPhase, int32_t feed) {
+  const PhaseFeedTable& t = c.tables[2];
+  if (t.passLimit == kNoPassLimit) return base + feed < c.tables[3].start;
+  return passInPhase < t.passLimit;
+}
+
+int WeaveAdvancePhase(WeaveContext& c, int32_t& base, int32_t& phase, int32_t& passInPhase) {
+  while (passInPhase >= c.tables[phase].passLimit || base >= c.tables[phase].limit1) {
+    if (phase >= kPhaseCount - 1) {
+      c.counters.error = kWeavePageEnd;
+      return 0;
+    }
+    passInPhase = 0;
+    ++phase;
+    base = c.tables[phase].start;
+  }
+  return 1;
+}
+
+namespace {
+
+int EnterBottomIfDue(WeaveContext& c, int32_t& base, int32_t phase, int32_t passInPhase) {
+  if (phase == 4 && passInPhase == 0) return WeaveStartBottomPhase(c, base, base);
+  return 1;
+}
+
+int StepPhase(WeaveContext& c, int32_t& base, int32_t& phase, int32_t& k) {
+  if (c.counters.pass == 0) {
+    phase = 0;
+    k = 0;
+    base = c.tables[0].start;
+    if (!WeaveAdvancePhase(c, base, phase, k)) return 0;
+    return EnterBottomIfDue(c, base, phase, k);
+  }
+  switch (phase) {
+    case 0:
+    case 1: {
+      if (k < c.tables[phase].passLimit) {
+        int32_t sum = 0;
+        if (!WeaveSumFeeds(c, 0, k, phase, sum)) return 0;
+        base = c.tables[phase].start + sum;
+        return 1;
+      }
+      if (!WeaveAdvancePhase(c, base, phase, k)) return 0;
+      return EnterBottomIfDue(c, base, phase, k);
+    }
+    case 2: {
+      int32_t f = 0;
+      if (!WeaveFeedValue(c, k, 2, f)) return 0;
+      if (WeaveInPhase2(c, base, k, f)) {
+        base += f;
+        if (!WeaveAdvancePhase(c, base, phase, k)) return 0;
+        return EnterBottomIfDue(c, base, phase, k);
+      }
+      return WeaveSetupBottom(c, base, phase, k, base, f);
+    }
+    case 3:
+    case 5: {
+      int32_t f = 0;
+      const int32_t pass = k + (phase == 5 ? c.tables[3].passLimit : 0);
+      if (!WeaveFeedValue(c, pass, phase, f)) return 0;
+      base += f;
+      if (!WeaveAdvancePhase(c, base, phase, k)) return 0;
+      return EnterBottomIfDue(c, base, phase, k);
+    }
+    case 4: {
+      int32_t f = 0;
+      if (!WeaveFeedValue(c, k, 4, f)) return 0;
+      if (base + f >= c.tables[4].limit1) {
+        c.counters.error = kWeavePageEnd;
+        return 0;
+      }
+      base += f;
+      return WeaveAdvancePhase(c, base, phase, k);
+    }
+    default:
+      c.counters.error = kWeavePageEnd;
+      return 0;
+  }
+}
+
+}  // namespace
+
+void WeaveSetNozzleLines(WeaveContext& c, int32_t base) {
+  WeavePass& pass = c.pass;
+  pass.base = base;
+  const WeavePhase& p = c.phases[c.counters.phase];
+  pass.rows = std::min<int32_t>(p.RowsWithLines(), static_cast<int32_t>(pass.entries.size()));
+  for (int32_t i = 0; i < pass.rows; ++i) {
+    NozzleEntry& e = pass.entries[i];
+    e.index = i;
+    e.line = base + i * p.pitch;
+    e.state = kRowIdle;
+    e.mask = 0xFFFF;
+    e.slot = nullptr;
+  }
+}
+
+int WeaveNextPass(WeaveContext& c) {
+  WeaveCounters& n = c.counters;
+  ++n.pass;
+  ++n.passInPhase;
+  int32_t base = c.pass.base;
+  int32_t phase = n.phase;
+  int32_t k = n.passInPhase;
+  const int ok = StepPhase(c, base, phase, k);
+  n.phase = phase;
+  n.passInPhase = k;
+  if (!ok) return 0;
+  WeaveSetNozzleLines(c, base);
+  return 1;
+}
+
+namespace {
+
+int PlanPass(WeaveContext& c) {
+  WeavePass& pass = c.pass;
+  uint16_t m0 = 0xFFFF, m1 = 0xFFFF, m2 = 0xFFFF;
+  if (!PassMasks(c, m0, m1, m2)) return 0;
+  pass.mask = m1;
+  int32_t tail = 0;
+  if (!TailRows(c, tail)) return 0;
+  const int32_t phase = c.counters.phase;
+  const WeavePhase& p = c.phases[phase];
+  const PhaseFeedTable& t = c.tables[phase];
+  const int32_t rows = pass.rows;
+  for (int32_t i = 0; i < rows; ++i) {
+    NozzleEntry& e = pass.entries[i];
+    LineSlot* slot = WeaveSlotFind(c, e.line);
+    const bool idle = slot == nullptr || e.line > c.counters.lastStored || e.line >= t.limit2 ||
+                      i < p.groups[2] || i >= p.RowsWithLines() - tail;
+    if (idle) {
+      e.state = kRowIdle;
+      e.mask = m1;
+      e.slot = nullptr;
+      continue;
+    }
+    int zone = RowZone(p, i + tail);
+    if (phase == 1 && zone == 0) zone = 1;
+    if (phase == 3 && zone == 2) zone = 1;
+    uint16_t mask = zone == 0 ? m0 : (zone == 1 ? m1 : m2);
+    const uint16_t printed = slot->printed;
+    if ((printed & mask) != 0) {
+      if (phase != 3) return 0;
+      if ((printed & m0) != 0) {
+        e.state = kRowIdle;
+        e.mask = m1;
+        e.slot = nullptr;
+        continue;
+      }
+      mask = m0;
+    }
+    e.mask = mask;
+    e.state = static_cast<uint16_t>(mask | printed) == 0xFFFF ? kRowCompletes : 0;
+  }
+  for (int32_t i = 0; i < rows; ++i) pass.entries[i].slot = nullptr;
+  return 1;
+}
+
+}  // namespace
+
+int WeaveBeginPass(WeaveContext& c) {
+  WeaveCounters& n = c.counters;
+  const int32_t pitch = c.mode.linesPerPitch;
+  int32_t base = c.pass.base;
+  if (c.control.blankSkip && pitch > 0 && n.passInPhase % pitch == 0) {
+    int32_t marker = n.nextInk;
+    if (n.passFirstLine >= marker) marker = c.mode.windowEnd;
+    if (marker >= c.mode.windowEnd) {
+      n.error = c.control.endOfPage ? kWeavePageEnd : kWeaveNotStored;
+      return 0;
+    }
+    base = std::max(n.passFirstLine, marker);
+  }
+  n.passFirstLine = base;
+  WeaveSetNozzleLines(c, base);
+  if (!PlanPass(c)) {
+    n.error = kWeavePlanFailed;
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace korvane::weave

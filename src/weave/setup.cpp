@@ -1,0 +1,655 @@
+// Opening the engine: the open arguments and the weave data files become the mode record, the
+// control block, the command style and the weave records of the six phases.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "weave/data_file.h"
+#include "weave/internal.h"
+
+namespace korvane::weave {
+namespace {
+
+// Planes and mode tables by kind; kinds without planes are refused.
+struct KindConfig {
+  int32_t planes;
+  int32_t table0;
+  int32_t table1;
+};
+constexpr KindConfig kKinds[9] = {
+    {1, kFileModeTableGray, kFileModeTableStyle1Gray},
+    {4, kFileModeTableFour, kFileModeTableStyle1},
+    {3, kFileModeTableFour, kFileModeTableStyle1},
+    {6, kFileModeTableSix, kFileModeTableStyle1},
+    {0, 0, 0},
+    {0, 0, 0},
+    {0, 0, 0},
+    {7, kFileModeTableSix, kFileModeTableStyle1},
+    {8, kFileModeTableSix, kFileModeTableStyle1},
+};
+
+// Offsets in 1/360 inch become lines.
+int32_t ScaleFrom360(int32_t value, int32_t v) {
+  if (v < 360) return value / (360 / v);
+  return value * (v / 360);
+}
+
+int HexDigit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return 0;
+}
+
+void DecodeFlags(WeaveContext& c, uint32_t flags) {
+  WeaveModeRecord& m = c.mode;
+  WeaveControl& k = c.control;
+  m.oddEven = (flags & kWeaveOddEven) ? 1 : 0;
+  k.mirror = (flags & kWeaveMirror) ? 1 : 0;
+  m.weaveStyle = (flags & kWeaveStyle2) ? 2 : ((flags & kWeaveStyle1) ? 1 : 0);
+  m.bitsPerPixel = (flags & kWeaveTwoBits) ? 2 : 1;
+  m.modeFlag = (flags & kWeaveModeFlag) ? 1 : 0;
+  k.inputDisabled = (flags & kWeaveInputDisabled) ? 1 : 0;
+  k.anyMedia = (flags & kWeaveAnyMedia) ? 1 : 0;
+  struct Edge {
+    uint32_t bit;
+    int32_t edges, formFeed, reset;
+  };
+  constexpr Edge kEdges[] = {{kWeaveEdgeAndFormFeed, 3, 1, 0},
+                             {kWeaveEdgeOnly, 3, 0, 0},
+                             {kWeaveResetOnly, 0, 0, 1},
+                             {kWeaveEdgeAndReset, 3, 0, 1}};
+  k.edgeBits = 0;
+  k.formFeedAtFlush = 1;
+  k.resetAfterFlush = 1;
+  for (const Edge& e : kEdges) {
+    if (flags & e.bit) {
+      k.edgeBits = e.edges;
+      k.formFeedAtFlush = e.formFeed;
+      k.resetAfterFlush = e.reset;
+      break;
+    }
+  }
+}
+
+int SetWindow(WeaveContext& c, const WeavePageDescriptor* page) {
+  WeaveModeRecord& m = c.mode;
+  int32_t lines = m.pageLines;
+  int16_t maskCode = -1;
+  const char* text = nullptr;
+  if (page != nullptr) {
+    if (page->form != 0 && page->form != 1) return 0;
+    if (page->window == nullptr) return 0;
+    lines = page->window->lines;
+    maskCode = page->window->maskCode;
+    if (page->form == 1) text = page->window->colourOffsets;
+    m.windowForm = page->form;
+  }
+  if (lines < m.pageLines) return 0;
+  m.windowEnd = lines;
+  m.windowStep = lines;
+  m.maskCode = maskCode;
+  c.control.tallerWindow = lines > m.pageLines ? 1 : 0;
+  if (text != nullptr) {
+    c.control.offsetString = 1;
+    const size_t length = std::strlen(text);
+    for (int32_t plane = 0; plane < m.planes; ++plane) {
+      const size_t at = 3 + 2 * static_cast<size_t>(plane);
+      const int hi = at < length ? HexDigit(text[at]) : 0;
+      const int lo = at + 1 < length ? HexDigit(text[at + 1]) : 0;
+      m.colourBitOffsets[plane] = static_cast<int8_t>(hi << 4 | lo) * m.bitsPerPixel;
+    }
+  }
+  if (c.control.edgeBits != 0 && c.control.tallerWindow) return 0;
+  return 1;
+}
+
+int LoadParams(WeaveContext& c) {
+  DataFile file(c.sink, kFileParams);
+  if (!file.Loaded()) return 0;
+  const int32_t n = file.Word(0);
+  if (n < 0 || !file.Holds(1, n)) return 0;
+  auto has = [&](int32_t k) { return k < n; };
+  auto param = [&](int32_t k, int32_t fallback) {
+    return k < n ? static_cast<int32_t>(file.Word(1 + k)) : fallback;
+  };
+  WeaveModeRecord& m = c.mode;
+  const int32_t v = m.verticalResolution;
+  c.control.runThreshold = static_cast<int8_t>(param(0, 253) & 0xFF);
+  m.topMargin = static_cast<int16_t>(ScaleFrom360(param(1, 0), v));
+  m.bottomMargin = static_cast<int16_t>(ScaleFrom360(c.control.tallerWindow ? param(3, 0) : param(2, 0), v));
+  m.remapMode = param(4, 1);
+  if (m.modeFlag && has(5)) m.topMargin = static_cast<int16_t>(ScaleFrom360(param(5, 0), v));
+  if (m.modeFlag) m.topLimit = ScaleFrom360(param(6, 0), v);
+  m.modeTableStyle = static_cast<int16_t>(param(7, 0));
+  m.colourOffsetRow = static_cast<int16_t>(param(8, -1));
+  if (has(9) && param(9, 0) != 0) c.control.edgeBits = param(9, 0);
+  m.offsetReferenceResolution = static_cast<int16_t>(param(11, m.horizontalResolution));
+  if (c.control.offsetString) m.baseBitOffset = param(12, 0) * m.bitsPerPixel;
+  return 1;
+}
+
+int LoadCommandStyle(WeaveContext& c) {
+  DataFile file(c.sink, kFileCommandStyle);
+  if (!file.Loaded()) return 0;
+  const int32_t n = file.Word(0);
+  if (n < 0 || n > 12 || !file.Holds(1, n)) return 0;
+  auto entry = [&](int32_t k) { return k < n ? static_cast<int32_t>(file.Word(1 + k)) : 0; };
+  CommandStyle& s = c.style;
+  s.longColour = entry(0) == 12 ? 1 : 0;
+  s.dotShift = entry(2) != 0;
+  s.carriageReturn = entry(1) != 0;
+  s.newStyle = entry(3) != 0;
+  s.absolutePosition = entry(4) != 0;
+  s.feed32 = entry(5) != 0;
+  s.noScaling = entry(6) != 0;
+  s.passMarkMode = entry(7);
+  s.dotSizeCommand = entry(9) != 0;
+  s.weaveModeCommand = static_cast<int16_t>(entry(8));
+  s.direction = entry(10) != 0;
+  s.colourTable = entry(11);
+  c.control.leftTrim = entry(2) == 0 ? 1 : 0;
+  return 1;
+}
+
+// What a mode row chooses.
+struct ModeChoice {
+  int32_t key = 0;
+  int32_t bottomIndex = -1;
+  int32_t pitchDivisor = 0;
+};
+
+bool MediaMatches(const WeaveContext& c, int32_t word) {
+  return word == -1 || c.control.anyMedia || word == c.mode.mediaType;
+}
+
+int SelectRowStyle0(WeaveContext& c, int32_t table, ModeChoice& choice) {
+  DataFile file(c.sink, table);
+  if (!file.Loaded()) return 0;
+  const int32_t rows = file.Word(0);
+  constexpr int32_t kRow = 13;
+  if (rows < 0 || !file.Holds(1, static_cast<int64_t>(rows) * kRow)) return 0;
+  WeaveModeRecord& m = c.mode;
+  const int32_t any = m.modeFlag ? -8 : -4;
+  const int32_t band = m.modeFlag ? 8 : 4;
+  for (int32_t r = 0; r < rows; ++r) {
+    auto w = [&](int32_t k) {
+      return static_cast<int32_t>(file.Word(1 + static_cast<int64_t>(r) * kRow + k));
+    };
+    if (!MediaMatches(c, w(0))) continue;
+    if (w(1) != m.horizontalResolution || w(2) != m.verticalResolution || w(3) != m.weaveStyle) continue;
+    const int32_t oe = w(4);
+    if (!(oe == -1 || oe == any || oe == m.oddEven || oe == band + m.oddEven)) continue;
+    if (w(7) > 0 && w(7) != m.bitsPerPixel) continue;
+    const int32_t edge = w(11);
+    if (edge == 0 && c.control.edgeBits != 0) continue;
+    if (edge != 0 && edge != -1 && c.control.edgeBits == 0) continue;
+    choice.key = w(5);
+    if (choice.key != 0) m.weaveStyle = 1;
+    m.dotSize = static_cast<int16_t>(w(6));
+    choice.pitchDivisor = choice.key != 0 ? w(8) : w(2);
+    choice.bottomIndex = w(9);
+    m.modeBlockCount = 1;
+    m.modeBlock[0] = static_cast<uint8_t>(w(10) & 0xFF);
+    c.control.bandMode = static_cast<int16_t>(w(12));
+    return 1;
+  }
+  return 0;
+}
+
+int SelectRowStyle1(WeaveContext& c, int32_t table, ModeChoice& choice) {
+  WeaveModeRecord& m = c.mode;
+  int32_t extensionRow = -1;
+  {
+    DataFile file(c.sink, table);
+    if (!file.Loaded()) return 0;
+    const int32_t rows = file.Word(0);
+    constexpr int32_t kRow = 10;
+    if (rows < 0 || !file.Holds(1, static_cast<int64_t>(rows) * kRow)) return 0;
+    for (int32_t r = 0; r < rows && extensionRow < 0; ++r) {
+      auto w = [&](int32_t k) {
+        return static_cast<int32_t>(file.Word(1 + static_cast<int64_t>(r) * kRow + k));
+      };
+      if (!MediaMatches(c, w(0))) continue;
+      if (w(1) != m.horizontalResolution || w(2) != m.verticalResolution || w(3) != m.weaveStyle) continue;
+      if (w(4) != -1 && w(4) != m.oddEven) continue;
+      if (w(5) > 0 && w(5) != m.bitsPerPixel) continue;
+      extensionRow = w(7);
+      if (extensionRow < 0) return 0;
+    }
+    if (extensionRow < 0) return 0;
+  }
+  int32_t blockRow = -1;
+  int32_t dotRow = -1;
+  {
+    DataFile file(c.sink, kFileModeExtension);
+    if (!file.Loaded()) return 0;
+    const int32_t length = file.Word(0);
+    const int64_t at = 1 + static_cast<int64_t>(extensionRow) * length;
+    if (length < 11 || !file.Holds(at, length)) return 0;
+    auto w = [&](int32_t k) { return static_cast<int32_t>(file.Word(at + k)); };
+    if (w(0) != 0) {
+      m.weaveStyle = 1;
+      choice.pitchDivisor = w(4);
+    } else {
+      choice.pitchDivisor = m.verticalResolution;
+    }
+    choice.key = c.control.edgeBits != 0 ? w(1) : (m.modeFlag ? w(3) : w(0));
+    choice.bottomIndex = w(2);
+    if (choice.key < 0) return 0;
+    blockRow = w(8);
+    dotRow = w(9);
+    c.control.bandMode = static_cast<int16_t>(w(10));
+  }
+  DataFile blocks(c.sink, kFileModeBlocks);
+  if (!blocks.Loaded() || blockRow < 0 || dotRow < 0) return 0;
+  const int32_t length = blocks.Word(0);
+  if (length < 2) return 0;
+  const int64_t block = 1 + static_cast<int64_t>(blockRow) * length;
+  const int64_t dot = 1 + static_cast<int64_t>(dotRow) * length;
+  if (!blocks.Holds(block, length) || !blocks.Holds(dot, length)) return 0;
+  const int32_t count = blocks.Word(block);
+  // The record has room for 16 bytes; a longer block cannot be sent as the data meant it.
+  if (count < 0 || count > 16 || count + 1 > length) return 0;
+  m.modeBlockCount = static_cast<int16_t>(count);
+  for (int32_t i = 0; i < count; ++i)
+    m.modeBlock[i] = static_cast<uint8_t>(blocks.Word(block + 1 + i) & 0xFF);
+  m.dotSize = static_cast<int16_t>(blocks.Word(dot + 1) & 0xFF);
+  return 1;
+}
+
+// Replaces a key (or bottom index) through a remap file; 0 when no record matches.
+int RemapThrough(WeaveContext& c, int32_t fileNumber, int32_t& value) {
+  DataFile file(c.sink, fileNumber);
+  if (!file.Loaded()) return 0;
+  const int32_t records = file.Word(0);
+  if (records < 0) return 0;
+  int64_t at = 1;
+  const WeaveModeRecord& m = c.mode;
+  for (int32_t r = 0; r < records; ++r) {
+    if (!file.Holds(at, 3)) return 0;
+    const int32_t key = file.Word(at);
+    const int32_t mode = file.Word(at + 1);
+    const int32_t n = file.Word(at + 2);
+    if (n < 0 || !file.Holds(at + 3, n)) return 0;
+    if (key == value) {
+      int32_t code = m.maskCode != -1 ? m.maskCode : (m.remapMode == 1 ? 5 : 1);
+      if (m.remapMode == 1) {
+        if (mode != 12 && mode != 3 && mode != -1) return 0;
+        code &= mode;
+        if (mode == 12) code >>= 2;
+      } else if (mode == 3) {
+        code %= 3;
+        if (code == 0) code = 3;
+      } else if (mode == 12) {
+        code = code / 3 + 1;
+      } else if (mode != -1) {
+        return 0;
+      }
+      if (code < 1 || code > n) code = 1;
+      if (n < 1) return 0;
+      value = file.Word(at + 3 + code - 1);
+      return 1;
+    }
+    at += 3 + n;
+  }
+  return 0;
+}
+
+void SetPhaseFeed(PhaseFeedTable& table, int32_t word) {
+  if (word < 0) {
+    table.feedCode = word;
+  } else {
+    table.feedCode = kFeedList;
+    table.feeds.id = word;
+  }
+}
+
+int LoadWeaveRecord(WeaveContext& c, int32_t key) {
+  DataFile file(c.sink, kFileWeaveRecords);
+  if (!file.Loaded()) return 0;
+  const int32_t length = file.Word(0);
+  // Words 16 to 19 come as a set: a row of 17 to 19 words is cut short.
+  if (length < 16 || (length > 16 && length < 20)) return 0;
+  const int64_t at = 1 + static_cast<int64_t>(key) * length;
+  if (!file.Holds(at, length)) return 0;
+  auto w = [&](int32_t k) { return static_cast<int32_t>(file.Word(at + k)); };
+  WeavePhase& p2 = c.phases[2];
+  for (int g = 0; g < 4; ++g) p2.groups[g] = w(g);
+  p2.groups[4] = w(12) == -1 ? 0 : w(12);
+  p2.givenSubPasses = w(11);
+  p2.horizontalOverride = w(13);
+  p2.key = key;
+  PhaseFeedTable& t1 = c.tables[1];
+  PhaseFeedTable& t2 = c.tables[2];
+  PhaseFeedTable& t3 = c.tables[3];
+  SetPhaseFeed(t1, w(4));
+  t1.masks.id = w(5);
+  t1.phaseCode = 100;
+  t1.passLimit = w(15) == -1 ? kDefaultPassLimit : w(15);
+  if (w(6) == -1) {
+    t2.feedCode = kFeedGroup0;
+  } else {
+    t2.feedCode = kFeedList;
+    t2.feeds.id = w(6);
+  }
+  t2.masks.id = w(7);
+  t2.phaseCode = w(14);
+  t2.passLimit = kDefaultPassLimit;
+  SetPhaseFeed(t3, w(8));
+  t3.masks.id = w(9);
+  t3.phaseCode = w(10);
+  t3.passLimit = kDefaultPassLimit;
+  c.phases[1] = p2;
+  c.phases[3] = p2;
+  if (length > 16) {
+    if (w(16) != -1 && c.control.edgeBits != 0) c.control.edgeBits = w(16);
+    c.control.blankSkip = w(17) == -1 ? 0 : w(17);
+    c.mode.topOffset = w(18) == -1 ? 0 : w(18);
+    c.mode.secondTopOffset = w(19) == -1 ? 0 : w(19);
+  }
+  return 1;
+}
+
+int LoadBottomRecord(WeaveContext& c) {
+  WeaveModeRecord& m = c.mode;
+  PhaseFeedTable& t4 = c.tables[4];
+  WeavePhase& p4 = c.phases[4];
+  const int32_t index = m.bottomIndex;
+  if (c.control.tallerWindow && index != -1) {
+    if (index == -1001 || index == -1002) {
+      m.pageLines = m.windowEnd;
+      c.control.tallerWindow = 0;
+      if (index == -1002) c.tables[3].feedCode = kFeedGroup0;
+    } else if (index < 0) {
+      // No row of the bottom records is left to read for these.
+      return 0;
+    } else {
+      DataFile file(c.sink, kFileBottomRecords);
+      if (!file.Loaded()) return 0;
+      const int32_t length = file.Word(0);
+      const int64_t at = 1 + static_cast<int64_t>(index) * length;
+      if (length < 8 || !file.Holds(at, length)) return 0;
+      for (int g = 0; g < 4; ++g) p4.groups[g] = file.Word(at + g);
+      p4.groups[4] = 0;
+      t4.feeds.id = file.Word(at + 4);
+      t4.masks.id = file.Word(at + 5);
+      t4.phaseCode = file.Word(at + 6);
+      p4.horizontalOverride = file.Word(at + 7);
+      p4.givenSubPasses = -1;
+      p4.key = index;
+      t4.passLimit = kDefaultPassLimit;
+      return 1;
+    }
+  }
+  p4 = WeavePhase();
+  p4.key = index;
+  p4.horizontalOverride = 1;
+  t4.feeds.id = -1;
+  t4.masks.id = -1;
+  t4.phaseCode = 0;
+  t4.passLimit = 0;
+  return 1;
+}
+
+int LoadWeaveRecordModeFlag(WeaveContext& c, int32_t key) {
+  DataFile file(c.sink, kFileWeaveRecordsModeFlag);
+  if (!file.Loaded()) return 0;
+  int64_t at = 0;
+  while (file.Holds(at, 3)) {
+    const int32_t recordKey = file.Word(at);
+    if (recordKey < 0) return 0;
+    const int32_t count = file.Word(at + 1);
+    const int32_t size = file.Word(at + 2);
+    if (count < 0 || size < 0) return 0;
+    const int64_t words = static_cast<int64_t>(count) * size;
+    if (!file.Holds(at + 3, words)) return 0;
+    if (recordKey == key) {
+      if (count < kPhaseCount || size < 12) return 0;
+      for (int32_t p = 0; p < kPhaseCount; ++p) {
+        const int64_t row = at + 3 + static_cast<int64_t>(p) * size;
+        auto w = [&](int32_t k) { return static_cast<int32_t>(file.Word(row + k)); };
+        WeavePhase& phase = c.phases[p];
+        PhaseFeedTable& table = c.tables[p];
+        for (int g = 0; g < 5; ++g) phase.groups[g] = w(g);
+        phase.givenSubPasses = w(5);
+        SetPhaseFeed(table, w(6));
+        table.masks.id = w(7);
+        phase.horizontalOverride = w(8);
+        table.passLimit = w(9) == -1 ? kDefaultPassLimit : (w(9) == -2 ? kNoPassLimit : w(9));
+        table.phaseCode = w(10);
+        // The first phase's top offset is the mode's.
+        if (p == 0) c.mode.topOffset = w(11) == -1 ? 0 : w(11);
+        phase.key = key;
+      }
+      return 1;
+    }
+    at += 3 + words;
+  }
+  return 0;
+}
+
+bool PhaseInUse(const WeavePhase& p) {
+  for (int g = 0; g < 5; ++g)
+    if (p.groups[g] != 0) return true;
+  return false;
+}
+
+// Sub-passes and horizontal passes of a loaded phase; refuses what would divide by zero or
+// describe a head that cannot exist.
+int FinishPhase(WeaveContext& c, WeavePhase& p) {
+  p.pitch = c.mode.linesPerPitch;
+  if (!PhaseInUse(p)) {
+    p.subPasses = 1;
+    p.horizontalPasses = 1;
+    return 1;
+  }
+  for (int g = 0; g < 5; ++g)
+    if (p.groups[g] < 0 || p.groups[g] > 1024) return 0;
+  if (p.groups[0] <= 0) return 0;
+  if (p.givenSubPasses != -1) {
+    p.subPasses = p.givenSubPasses;
+  } else {
+    p.subPasses = p.groups[1] < p.groups[0] ? 1 : p.groups[1] / p.groups[0] + 1;
+  }
+  if (p.horizontalOverride != -1) {
+    p.horizontalPasses = p.horizontalOverride;
+  } else {
+    p.horizontalPasses = p.subPasses;
+    if (p.key < 108 && c.mode.mediaType == 1 && p.subPasses == 2) p.horizontalPasses = 1;
+  }
+  const int32_t s = p.subPasses;
+  const int32_t n = p.horizontalPasses;
+  if (s < 1 || s > 16 || n < 1 || n > 4 || n > s) return 0;
+  if (n > 1 && p.groups[1] == 0) return 0;
+  return 1;
+}
+
+int SelectMode(WeaveContext& c) {
+  WeaveModeRecord& m = c.mode;
+  const KindConfig& kind = kKinds[m.kind];
+  ModeChoice choice;
+  if (m.modeTableStyle == 0) {
+    if (!SelectRowStyle0(c, kind.table0, choice)) return 0;
+  } else if (m.modeTableStyle == 1) {
+    if (!SelectRowStyle1(c, kind.table1, choice)) return 0;
+  } else {
+    return 0;
+  }
+  if (choice.pitchDivisor <= 0) return 0;
+  m.linesPerPitch = m.verticalResolution / choice.pitchDivisor;
+  if (m.linesPerPitch <= 0 || m.linesPerPitch > kMaxRingCount) return 0;
+  int32_t key = choice.key;
+  int32_t bottom = choice.bottomIndex;
+  if (key >= 1000 && key < 2000) {
+    if (!RemapThrough(c, kFileKeyRemap, key)) return 0;
+    if (bottom >= 1000 && !RemapThrough(c, kFileBottomRemap, bottom)) return 0;
+  } else if (bottom >= 1000 && key < 2000) {
+    if (!RemapThrough(c, kFileBottomRemap, bottom)) return 0;
+  }
+  if (c.control.edgeBits != 0 && (key == 8 || key == 76)) key = 100;
+  if (key < 0) return 0;
+  m.weaveKey = key;
+  m.bottomIndex = bottom;
+  m.pitchDivisor = choice.pitchDivisor;
+  c.control.blankSkip = 0;
+  m.topOffset = 0;
+  m.secondTopOffset = 0;
+  for (auto& table : c.tables) {
+    table = PhaseFeedTable();
+  }
+  for (int p = 0; p < kPhaseCount; ++p) c.tables[p].index = p;
+  if (m.modeFlag) {
+    if (!LoadWeaveRecordModeFlag(c, key)) return 0;
+  } else {
+    if (!LoadWeaveRecord(c, key)) return 0;
+    if (!LoadBottomRecord(c)) return 0;
+  }
+  for (WeavePhase& p : c.phases) {
+    if (!FinishPhase(c, p)) return 0;
+  }
+  if (key == 0 || c.tables[1].feedCode == kFeedNone) {
+    m.colourOffsetRow = -1;
+    m.topMargin = 0;
+    m.bottomMargin = 0;
+  }
+  return 1;
+}
+
+int LoadColourOffsets(WeaveContext& c) {
+  WeaveModeRecord& m = c.mode;
+  for (int32_t& offset : m.colourOffsets) offset = 0;
+  if ((static_cast<uint16_t>(m.colourOffsetRow) & 0x8000) == 0) {
+    DataFile file(c.sink, kFileColourOffsets);
+    if (!file.Loaded()) return 0;
+    const int32_t length = file.Word(0);
+    const int64_t at = 1 + static_cast<int64_t>(m.colourOffsetRow) * length;
+    if (length < 14 || !file.Holds(at, length)) return 0;
+    const int32_t r = file.Word(at);
+    if (r <= 0) return 0;
+    const int32_t v = m.verticalResolution;
+    for (int32_t i = 0; i < kWeaveMaxPlanes; ++i) {
+      const int32_t offset = file.Word(at + 2 + i);
+      // A plane prints lines below the row's own; offsets that point up, or further down than any
+      // head reaches, describe no head.
+      if (offset < 0 || offset > 1024) return 0;
+      m.colourOffsets[i] = v < r ? r * offset / v : offset * v / r;
+    }
+  }
+  // Planes by decreasing line offset; equal offsets keep their order.
+  for (int32_t i = 0; i < m.planes; ++i) m.planeOrder[i] = i;
+  std::stable_sort(m.planeOrder, m.planeOrder + m.planes,
+                   [&](int32_t a, int32_t b) { return m.colourOffsets[a] > m.colourOffsets[b]; });
+  m.largestOffset = 0;
+  for (int32_t i = 0; i < m.planes; ++i) m.largestOffset = std::max(m.largestOffset, m.colourOffsets[i]);
+  return 1;
+}
+
+int FinishSetup(WeaveContext& c, int32_t leftOffset) {
+  WeaveModeRecord& m = c.mode;
+  if (!WeaveSplitLeftOffset(c, leftOffset)) return 0;
+  const int32_t passes2 = c.phases[2].horizontalPasses;
+  const int32_t u = std::max(m.bitsPerPixel * m.bitsPerPixel * passes2, (m.leftRemainder + 7) / 8);
+  int32_t length = m.bytesPerLine + u;
+  int32_t h = 0;
+  if (c.control.offsetString) {
+    for (int32_t i = 0; i < m.planes; ++i) {
+      if (std::abs(m.colourBitOffsets[i]) > std::abs(m.baseBitOffset)) return 0;
+    }
+    if (m.horizontalResolution <= 0) return 0;
+    const int32_t ratio = m.offsetReferenceResolution / m.horizontalResolution;
+    if (ratio <= 0) return 0;
+    h = ((m.baseBitOffset + 7) / 8) / ratio;
+    length += 2 * h;
+  }
+  m.positionAlignment = 2 * passes2;
+  const int32_t a = m.positionAlignment;
+  const int32_t grown = (length + a - 1) / a * a;
+  m.growth = grown - m.bytesPerLine;
+  m.bytesPerLine = grown;
+  m.mirrorPadding = m.growth - 2 * h - m.leftRemainder / 8 - (m.leftRemainder % 8 != 0 ? 1 : 0);
+  const int32_t image = m.planes * m.bytesPerLine;
+  m.slotPadding = (256 - image % 256) % 256;
+  m.blankAbove = 0;
+  c.style.firstPassWidth = 0;
+  c.oddEvenMask = m.bitsPerPixel == 2 ? 0xCCCC : 0xAAAA;
+  c.oddEvenComplement = static_cast<uint16_t>(~c.oddEvenMask);
+  c.control.lastPhase = m.modeFlag ? 5 : (c.control.tallerWindow ? 4 : 3);
+  return 1;
+}
+
+}  // namespace
+
+int WeaveSplitLeftOffset(WeaveContext& c, int32_t offset) {
+  WeaveModeRecord& m = c.mode;
+  const int32_t bits = m.bitsPerPixel;
+  if (bits <= 0) return 0;
+  const bool scaling = !c.style.noScaling;
+  const int32_t v = m.verticalResolution;
+  int32_t h = m.horizontalResolution;
+  if (scaling) {
+    h = std::min<int32_t>(h, 720);
+    if (h < v) {
+      offset /= v / h;
+    } else {
+      offset *= h / v;
+    }
+  }
+  if (c.control.leftTrim) {
+    const int32_t unit = c.phases[2].horizontalPasses * bits * 8;
+    if (unit <= 0) return 0;
+    const int32_t r = offset % unit;
+    m.leftOffset = offset - r;
+    if (scaling && h < v) {
+      m.leftRemainder = (v / h) * r * bits;
+    } else if (scaling) {
+      m.leftRemainder = r / (h / v) * bits;
+    } else {
+      m.leftRemainder = r * bits;
+    }
+  } else {
+    m.leftOffset = 0;
+    m.leftRemainder = offset * bits;
+  }
+  return 1;
+}
+
+int WeaveCreateContext(WeaveContext** out, const WeaveOpenArgs& args) {
+  *out = nullptr;
+  std::unique_ptr<WeaveContext> owner(new (std::nothrow) WeaveContext());
+  if (!owner) return 0;
+  WeaveContext& c = *owner;
+  c.sink.suppressFormFeed = args.sink.suppressFormFeed;
+  c.sink.environment = args.sink.environment;
+  if (c.sink.environment == nullptr) return 0;
+
+  WeaveModeRecord& m = c.mode;
+  m.kind = args.kind;
+  m.mediaType = args.mediaType;
+  // The record keeps 16-bit resolutions; anything that does not fit, or would divide by zero,
+  // describes no printer.
+  if (args.horizontalResolution <= 0 || args.horizontalResolution > 0x7FFF || args.verticalResolution <= 0 ||
+      args.verticalResolution > 0x7FFF)
+    return 0;
+  m.horizontalResolution = static_cast<int16_t>(args.horizontalResolution);
+  m.verticalResolution = static_cast<int16_t>(args.verticalResolution);
+  m.bytesPerLine = args.bytesPerLine;
+  m.pageLines = args.pageLines;
+  if (m.pageLines <= 0 || m.bytesPerLine <= 0 || m.bytesPerLine > 0x100000) return 0;
+  DecodeFlags(c, args.flags);
+
+  if (m.kind < 0 || m.kind > 8 || kKinds[m.kind].planes == 0) return 0;
+  m.planes = kKinds[m.kind].planes;
+
+  if (!SetWindow(c, args.page)) return 0;
+  if (!LoadParams(c)) return 0;
+  if (args.flags & kWeaveThreshold253) c.control.runThreshold = static_cast<int8_t>(253);
+  if (!LoadCommandStyle(c)) return 0;
+  if (!SelectMode(c)) return 0;
+  if (!LoadColourOffsets(c)) return 0;
+  if (!FinishSetup(c, args.leftOffset)) return 0;
+  *out = owner.release();
+  return 1;
+}
+
+}  // namespace korvane::weave

@@ -1,0 +1,220 @@
+// Random dots through the engine and back through the printer model: every dot once, no more.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/file.h"
+#include "weave_fixture.h"
+
+namespace korvane::weave::test {
+namespace {
+
+constexpr uint32_t kStageFlags = kWeaveStyle2 | kWeaveThreshold253 | kWeaveEdgeAndReset;
+
+// The modes of the test data: band printing, one sub-pass, and two or four with one, two or four
+// horizontal passes.
+std::vector<TestMode> AllModes() {
+  return {
+      {180, 180, 1, 0, 1},  // band printing
+      {180, 180, 2, 1, 1},  // one pass per line, nozzles one line apart
+      {360, 360, 1, 1, 1},  {360, 360, 2, 1, 1},  {720, 720, 1, 2, 1},  {720, 720, 2, 2, 2},
+      {1440, 720, 1, 4, 2}, {1440, 720, 2, 4, 4}, {720, 1440, 2, 4, 1},
+  };
+}
+
+struct Job {
+  TestMode mode;
+  int planes = 1;  // 1 or 8
+  int lines = 300;
+  int pages = 1;
+  int bytesPerLine = 24;
+  bool staggered = false;
+  bool bottomEdge = false;
+  uint64_t memory = uint64_t{1} << 32;
+  std::vector<std::pair<int, int>> blank;
+};
+
+std::vector<int> SourceOfStored(int planes) {
+  if (planes == 1) return {0};
+  return {3, 0, 1, 2, 4, 5, 6, 7};
+}
+
+struct Outcome {
+  std::string problem;
+  WeaveInfo info;
+  std::string spillPath;
+};
+
+Outcome RunJob(const Job& job) {
+  Outcome result;
+  DataOptions options;
+  options.modes = AllModes();
+  options.staggered = job.staggered;
+  options.bottomEdge = job.bottomEdge;
+  TestEnvironment env(MakeWeaveData(options));
+  env.memory = job.memory;
+  const int bits = job.mode.bits;
+  WeavePageWindow window{job.lines, -1, nullptr};
+  WeavePageDescriptor page{1, &window};
+  WeaveOpenArgs args;
+  args.kind = job.planes == 8 ? 8 : 0;
+  args.horizontalResolution = job.mode.h;
+  args.verticalResolution = job.mode.v;
+  args.flags = kStageFlags | (bits == 2 ? uint32_t{kWeaveTwoBits} : 0u);
+  args.bytesPerLine = job.bytesPerLine;
+  args.pageLines = job.lines;
+  args.sink.environment = &env;
+  args.page = &page;
+  WeaveContext* context = nullptr;
+  if (!WeaveOpen(&context, args)) {
+    result.problem = "open failed";
+    return result;
+  }
+  result.info = WeaveDescribe(context);
+  std::vector<Page> pages;
+  for (int n = 0; n < job.pages; ++n) {
+    pages.push_back(
+        RandomPage(job.planes, bits, job.bytesPerLine, job.lines, 1234u + n * 77u, 0.3, job.blank));
+    const Page& p = pages.back();
+    for (int line = 0; line < job.lines; ++line) {
+      RasterLineDesc desc;
+      desc.bytesPerLine = job.bytesPerLine;
+      desc.firstLine = line;
+      desc.lineCount = 1;
+      bool empty = true;
+      for (int s = 0; s < job.planes; ++s) {
+        desc.planes[s] = p.data[s][line].data();
+        for (uint8_t b : p.data[s][line]) empty = empty && b == 0;
+      }
+      LineSource source{1, &desc};
+      if (!WeaveWriteLines(context, &source, false, true, empty)) {
+        std::ostringstream why;
+        why << "line " << line << " of page " << n << " refused, error " << WeaveGetError(context);
+        result.problem = why.str();
+        WeaveClose(context);
+        return result;
+      }
+    }
+    if (!WeaveWriteLines(context, nullptr, true, true, false)) {
+      std::ostringstream why;
+      why << "flush of page " << n << " failed, error " << WeaveGetError(context);
+      result.problem = why.str();
+      WeaveClose(context);
+      return result;
+    }
+    env.out.push_back(0x0C);  // the frame's form feed ends the page
+  }
+  result.spillPath = result.info.spillPath;
+  WeaveClose(context);
+
+  PrinterSetup setup;
+  setup.v = job.mode.v;
+  setup.h = job.mode.h;
+  setup.bits = bits;
+  const bool band = job.mode.subPasses == 0;
+  if (job.staggered && !band) {
+    // Row 0 of the colour offsets: 1/360 inch on every odd plane, two lines at these resolutions.
+    const int offset = job.mode.v < 360 ? 360 * 1 / job.mode.v : job.mode.v / 360;
+    setup.colourOffsets = {0, offset, 0, offset, 0, offset, 0, offset};
+    setup.topOffset = job.planes > 1 ? offset : 0;
+  }
+  std::vector<PrintedDots> printed = ReadStream(env.out, setup);
+  if (static_cast<int>(printed.size()) != job.pages) {
+    std::ostringstream why;
+    why << "printed " << printed.size() << " pages";
+    if (!printed.empty() && !printed.back().ok) why << ": " << printed.back().problem;
+    result.problem = why.str();
+    return result;
+  }
+  for (int n = 0; n < job.pages; ++n) {
+    const std::string problem = CompareDots(pages[n], printed[n], SourceOfStored(job.planes));
+    if (!problem.empty()) {
+      result.problem = "page " + std::to_string(n) + ": " + problem;
+      return result;
+    }
+  }
+  return result;
+}
+
+std::string Describe(const Job& job) {
+  std::ostringstream text;
+  text << job.mode.h << "x" << job.mode.v << " bits " << job.mode.bits << " sub " << job.mode.subPasses
+       << " passes " << job.mode.horizontalPasses << " planes " << job.planes << " lines " << job.lines;
+  if (job.staggered) text << " staggered";
+  if (job.bottomEdge) text << " bottom-edge";
+  return text.str();
+}
+
+TEST(WeaveDots, EveryModeOneAndEightInks) {
+  for (const TestMode& mode : AllModes()) {
+    for (int planes : {1, 8}) {
+      Job job;
+      job.mode = mode;
+      job.planes = planes;
+      job.lines = 900;
+      EXPECT_EQ(RunJob(job).problem, "") << Describe(job);
+    }
+  }
+}
+
+TEST(WeaveDots, PageHeightsFromOneLineToPastTheHeadSpan) {
+  for (const TestMode& mode : AllModes()) {
+    const int span = 180 * (mode.v / 180);
+    for (int lines : {1, 2, 7, span - 1, span, span + 1, span + 20, span + 200, 2 * span + 3}) {
+      for (bool bottom : {false, true}) {
+        Job job;
+        job.mode = mode;
+        job.lines = lines;
+        job.bottomEdge = bottom;
+        EXPECT_EQ(RunJob(job).problem, "") << Describe(job);
+      }
+    }
+  }
+}
+
+TEST(WeaveDots, StaggeredHeadAndBottomEdge) {
+  for (const TestMode& mode : AllModes()) {
+    for (bool bottom : {false, true}) {
+      Job job;
+      job.mode = mode;
+      job.planes = 8;
+      job.lines = 500;
+      job.staggered = true;
+      job.bottomEdge = bottom;
+      EXPECT_EQ(RunJob(job).problem, "") << Describe(job);
+    }
+  }
+}
+
+TEST(WeaveDots, BlankStretchesAndASecondPage) {
+  for (const TestMode& mode : AllModes()) {
+    Job job;
+    job.mode = mode;
+    job.planes = 8;
+    job.lines = 1000;
+    job.pages = 2;
+    job.blank = {{0, 40}, {300, 700}, {990, 1000}};
+    EXPECT_EQ(RunJob(job).problem, "") << Describe(job);
+  }
+}
+
+TEST(WeaveDots, ForcedToSpillPrintsTheSameAndLeavesNoFile) {
+  for (const TestMode& mode : AllModes()) {
+    Job job;
+    job.mode = mode;
+    job.planes = 8;
+    job.lines = 700;
+    job.pages = 2;
+    job.staggered = true;
+    job.memory = 16 * 1024;  // a few dozen slots fit; the rest spill
+    const Outcome outcome = RunJob(job);
+    EXPECT_EQ(outcome.problem, "") << Describe(job);
+    EXPECT_TRUE(outcome.info.spilling) << Describe(job);
+    EXPECT_GT(outcome.info.slotsInMemory, 0) << Describe(job);
+    EXPECT_FALSE(outcome.spillPath.empty());
+    EXPECT_FALSE(platform::FileExists(outcome.spillPath)) << outcome.spillPath;
+  }
+}
+
+}  // namespace
+}  // namespace korvane::weave::test
