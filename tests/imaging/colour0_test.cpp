@@ -445,3 +445,33 @@ TEST(ColourType0, FixedHeaderTables) {
 
 }  // namespace
 }  // namespace korvane::imaging
+
+namespace korvane::imaging {
+namespace {
+
+// Damaged tables may load or be refused, but are never read outside their bytes (the sanitizers
+// watch this test).
+TEST(ColourType0, DamagedTablesAreReadSafely) {
+  ChunkedLut lut = RgbTable();
+  lut.AddMono({255, 100, 0});
+  lut.Add("egry", {0, 2, 0, 3, 150, 0, 8, 0, 0, 0, 1, 5, 0, 128, 255, 0, 0, 10, 0, 20, 0});
+  const std::vector<uint8_t> good = lut.Bytes();
+  for (const int32_t layout : {kLayoutXrgb4, kLayoutGray}) {
+    for (size_t at = 0; at < good.size(); ++at) {
+      for (const uint8_t value : {uint8_t{0}, uint8_t{0xFF}, uint8_t{3}}) {
+        std::vector<uint8_t> block = good;
+        block[at] = value;
+        Engine engine(layout);
+        ASSERT_EQ(engine.Create(), kImgOk);
+        int32_t next = 0;
+        ASSERT_EQ(engine.Load(Text(SelectionFor(1000)), next), kImgOk);
+        const int r = engine.Load(block, next);
+        EXPECT_TRUE(r == kImgOk || r == kImgBadData || r == kImgStepFailed || r == kImgLockFailed)
+            << at << " " << r;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvane::imaging

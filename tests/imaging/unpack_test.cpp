@@ -218,3 +218,22 @@ TEST(UnpackBlock, PlanarTablesThatDoNotFitAreRefused) {
 
 }  // namespace
 }  // namespace korvane::imaging
+
+namespace korvane::imaging {
+namespace {
+
+TEST(PackBlock, DamagedStreamsDecodeSafely) {
+  const std::vector<uint8_t> content = Sample(2, 6000);
+  const std::vector<uint8_t> block = PackBlock(content);
+  for (size_t at = 8; at < block.size(); at += 3) {
+    std::vector<uint8_t> damaged = block;
+    damaged[at] ^= 0x5A;
+    Unpacker unpacker;
+    std::vector<uint8_t> out;
+    const int r = unpacker.Unpack(damaged, out);
+    EXPECT_TRUE(r == kImgOk || r == kImgBadPackedBlock) << at;
+  }
+}
+
+}  // namespace
+}  // namespace korvane::imaging
