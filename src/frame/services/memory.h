@@ -40,9 +40,8 @@ class MemBlock {
 int32_t CopyBytes(const void* source, void* destination, int32_t length);
 // 1 when the first count bytes are equal, else 0.
 int32_t MemCompare(const void* a, const void* b, uint16_t count);
-// The first of the positions 0 to count - 1 of data where the pattern starts; the pattern must lie
-// wholly inside data[0, count + pattern length) -- callers pass the searched length as count plus
-// what may follow. Null when it is not found.
+// The first of the positions 0 to count - 1 of data at which the whole pattern lies and matches;
+// null when there is none. A match never reaches past the end of data.
 const uint8_t* FindBytes(std::span<const uint8_t> data, std::span<const uint8_t> pattern, size_t count);
 // 0 to 15 for a hexadecimal digit, else 255.
 uint8_t HexDigitValue(char c);
