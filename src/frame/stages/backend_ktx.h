@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "frame/backend.h"
+#include "weave/weave.h"
 
 namespace korvane {
 
@@ -26,6 +28,16 @@ class CBackEnd_KTX : public CBackEnd {
   int FlushPage();
   // 0, or -1 when the close fails.
   int KTX_End(PrivateHandle* privateHandle);
+
+ private:
+  class Environment;
+
+  weave::WeaveContext* mEngine = nullptr;
+  weave::WeavePageWindow mPageWindow;
+  weave::WeavePageDescriptor mPageDescriptor;
+  weave::RasterLineDesc mLineA;
+  weave::RasterLineDesc mLineB;
+  std::unique_ptr<Environment> mEnvironment;
 };
 
 }  // namespace korvane
