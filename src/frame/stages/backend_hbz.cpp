@@ -61,7 +61,10 @@ void CBackEnd_HBZ::FreeLineBuffers() {
   mLineBufferSize = 0;
 }
 
-int CBackEnd_HBZ::HBZ_Start(PrivateHandle*) {
+int CBackEnd_HBZ::HBZ_Start(PrivateHandle* privateHandle) {
+  // The driver ends every print job before it starts the next; engines left over from one that
+  // was not ended are given back rather than lost.
+  if (mHalftoneHandle != nullptr || mColourHandle != nullptr) HBZ_End(privateHandle);
   SetupEngineParams();
   const int colour = LoadColourEngine();
   if (colour != 0) return colour;
