@@ -55,6 +55,7 @@ Picture DrawCrop(const Page& page, const PictureOptions& options, const int* cov
   const int32_t zoom = std::clamp(options.zoom, 1, 64);
   const int32_t w = std::clamp(options.crop_width, 0, kMaxSide / zoom);
   const int32_t h = std::clamp(options.crop_height, 0, kMaxSide / zoom);
+  if (w == 0 || h == 0) return picture;
   picture.width = w * zoom;
   picture.height = h * zoom;
   picture.rgb.assign(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 3, 0);
