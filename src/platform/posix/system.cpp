@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,9 +71,14 @@ std::string ModulePath() {
   Dl_info info{};
   if (::dladdr(reinterpret_cast<const void*>(&ModulePath), &info) == 0 || !info.dli_fname) return {};
   const std::string name = info.dli_fname;
-  // The main program reports the name it was started under; ask the kernel for its real path.
-  if (name.find('/') == std::string::npos) return HostProgramPath();
-  return name;
+  if (!name.empty() && name[0] == '/') return name;
+  // A relative name is the one a program was started or loaded under; the main program's real path
+  // comes from the kernel, anything else is resolved now, before the folder changes.
+  const std::string program = HostProgramPath();
+  const auto base = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+  if (name.empty() || base(name) == base(program)) return program;
+  char resolved[PATH_MAX];
+  return ::realpath(name.c_str(), resolved) ? std::string(resolved) : name;
 }
 
 std::string HostProgramPath() {
