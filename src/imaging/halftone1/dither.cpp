@@ -5,18 +5,23 @@
 namespace korvane::imaging {
 namespace {
 
-// The code of one pixel at its word position.
+// The code of one pixel, placed at its word position: the largest dot whose cumulative amount
+// lies above the threshold. Taken as the highest of the three tests rather than a chain of
+// branches, which the random thresholds would defeat.
 template <int OutBit>
 inline uint32_t Code(int32_t t, const SmbLevel& level, int32_t pos) {
   if constexpr (OutBit == 2) {
-    const uint32_t code = t < level.large    ? kLargeCode
-                          : t < level.medium ? kMediumCode
-                          : t < level.any    ? kSmallCode
-                                             : 0;
+    uint32_t code = static_cast<uint32_t>(t < level.any);
+    code = t < level.medium ? kMediumCode : code;
+    code = t < level.large ? kLargeCode : code;
     return code << kCodeShift[pos];
   } else {
     return static_cast<uint32_t>(t < level.large) << kBitShift[pos];
   }
+}
+
+inline SmbLevel Blend(const SmbLevel& p, const SmbLevel& q, int32_t w) {
+  return {Ht1Blend(p.any, q.any, w), Ht1Blend(p.medium, q.medium, w), Ht1Blend(p.large, q.large, w)};
 }
 
 }  // namespace
@@ -41,33 +46,39 @@ void Ht1DitherPlane(const Kind1HalftoneState& state, const PlaneRun& run) {
     Ht1ZoneTables(z, run.zoneTable, first, second);
     const SmbLevel* tableA = run.table->zone[first];
     const SmbLevel* tableB = run.table->zone[second];
+    const bool uniform = zone.uniform != 0;
     const int32_t origin = state.zones.zone[z].start;
     for (int32_t x = zone.start; x < zone.end; x += 2, ++block) {
       position = (position + 4) & mask;
       const uint32_t word = run.levelRow[block];
-      const bool detailed = ((run.detailRow[block >> 5] >> (block & 31)) & 1) != 0;
-      if (detailed || word != 0) {
-        int32_t index[4];
-        if (detailed) {
-          for (int32_t j = 0; j < 4; ++j) index[j] = 2 * static_cast<int32_t>((word >> (24 - 8 * j)) & 0xFF);
-        } else {
-          index[0] = index[1] = index[2] = index[3] = 2 * static_cast<int32_t>(word & 0xFF);
+      const int32_t w = uniform ? 0 : (x - origin) * 32 / zone.length;
+      // Storage order of the four thresholds: top left, bottom left, top right, bottom right.
+      const int32_t t0 = t[position];
+      const int32_t t1 = t[position + 1];
+      const int32_t t2 = t[position + 2];
+      const int32_t t3 = t[position + 3];
+      if (((run.detailRow[block >> 5] >> (block & 31)) & 1) == 0) {
+        // A flat block: one level for all four pixels; ink 0 places nothing.
+        if (word != 0) {
+          const int32_t i = 2 * static_cast<int32_t>(word);
+          const SmbLevel level = uniform ? tableA[i] : Blend(tableA[i], tableB[i], w);
+          word0 |= Code<OutBit>(t0, level, a) | Code<OutBit>(t2, level, a + 1);
+          word1 |= Code<OutBit>(t1, level, a) | Code<OutBit>(t3, level, a + 1);
         }
-        SmbLevel level[4];
-        if (zone.uniform != 0) {
-          for (int32_t j = 0; j < 4; ++j) level[j] = tableA[index[j]];
+      } else {
+        const int32_t i0 = 2 * static_cast<int32_t>(word >> 24);
+        const int32_t i1 = 2 * static_cast<int32_t>((word >> 16) & 0xFF);
+        const int32_t i2 = 2 * static_cast<int32_t>((word >> 8) & 0xFF);
+        const int32_t i3 = 2 * static_cast<int32_t>(word & 0xFF);
+        if (uniform) {
+          word0 |= Code<OutBit>(t0, tableA[i0], a) | Code<OutBit>(t2, tableA[i1], a + 1);
+          word1 |= Code<OutBit>(t1, tableA[i2], a) | Code<OutBit>(t3, tableA[i3], a + 1);
         } else {
-          const int32_t w = (x - origin) * 32 / zone.length;
-          for (int32_t j = 0; j < 4; ++j) {
-            const SmbLevel& p = tableA[index[j]];
-            const SmbLevel& q = tableB[index[j]];
-            level[j] = {Ht1Blend(p.any, q.any, w), Ht1Blend(p.medium, q.medium, w),
-                        Ht1Blend(p.large, q.large, w)};
-          }
+          word0 |= Code<OutBit>(t0, Blend(tableA[i0], tableB[i0], w), a) |
+                   Code<OutBit>(t2, Blend(tableA[i1], tableB[i1], w), a + 1);
+          word1 |= Code<OutBit>(t1, Blend(tableA[i2], tableB[i2], w), a) |
+                   Code<OutBit>(t3, Blend(tableA[i3], tableB[i3], w), a + 1);
         }
-        // Storage order: top left, bottom left, top right, bottom right.
-        word0 |= Code<OutBit>(t[position], level[0], a) | Code<OutBit>(t[position + 2], level[1], a + 1);
-        word1 |= Code<OutBit>(t[position + 1], level[2], a) | Code<OutBit>(t[position + 3], level[3], a + 1);
       }
       if (a + 3 < kWordPixels) {
         a += 2;

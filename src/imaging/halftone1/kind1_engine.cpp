@@ -536,7 +536,7 @@ int Ht1LoadBlock(void* opaque, ByteSpan block, int32_t* outNext) {
 int Ht1ProcessLines(void* opaque, const uint8_t* const* lines, uint8_t* const* planeRows,
                     int32_t bytesPerPlaneRow, int32_t startBit, int32_t pixelCount, int32_t startPixel,
                     int32_t lineCount, int32_t y, int32_t, int32_t) {
-  if (opaque == nullptr || lines == nullptr || planeRows == nullptr) return kImgUnsupported;
+  if (opaque == nullptr) return kImgUnsupported;
   auto& context = *static_cast<Kind1HalftoneContext*>(opaque);
   switch (context.engineKind) {
     case kEngineKind1Bit:
