@@ -60,7 +60,8 @@ void Ht1DitherPlane(const Kind1HalftoneState& state, const PlaneRun& run) {
       if (((run.detailRow[block >> 5] >> (block & 31)) & 1) == 0) {
         // A flat block: one level for all four pixels; ink 0 places nothing.
         if (word != 0) {
-          const int32_t i = 2 * static_cast<int32_t>(word);
+          // A flat word holds one ink value; held to 255 so that no word indexes past its table.
+          const int32_t i = 2 * static_cast<int32_t>(word < 255 ? word : 255);
           const SmbLevel level = uniform ? tableA[i] : Blend(tableA[i], tableB[i], w);
           word0 |= Code<OutBit>(t0, level, a) | Code<OutBit>(t2, level, a + 1);
           word1 |= Code<OutBit>(t1, level, a) | Code<OutBit>(t3, level, a + 1);
