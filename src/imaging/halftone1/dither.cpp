@@ -5,18 +5,28 @@
 namespace korvane::imaging {
 namespace {
 
-// The code of one pixel, placed at its word position: the largest dot whose cumulative amount
-// lies above the threshold. Taken as the highest of the three tests rather than a chain of
-// branches, which the random thresholds would defeat.
+// The code of one pixel: the largest dot whose cumulative amount lies above the threshold, taken
+// as the highest of the three tests rather than a chain of branches, which the random thresholds
+// would defeat.
 template <int OutBit>
-inline uint32_t Code(int32_t t, const SmbLevel& level, int32_t pos) {
+inline uint32_t Code(int32_t t, const SmbLevel& level) {
   if constexpr (OutBit == 2) {
     uint32_t code = static_cast<uint32_t>(t < level.any);
     code = t < level.medium ? kMediumCode : code;
-    code = t < level.large ? kLargeCode : code;
-    return code << kCodeShift[pos];
+    return t < level.large ? kLargeCode : code;
   } else {
-    return static_cast<uint32_t>(t < level.large) << kBitShift[pos];
+    return static_cast<uint32_t>(t < level.large);
+  }
+}
+
+// The codes of a block's left and right pixel of one row, placed at word position a (even): the
+// two positions share a byte, the right one just below the left.
+template <int OutBit>
+inline uint32_t Pair(int32_t left, const SmbLevel& l, int32_t right, const SmbLevel& r, int32_t a) {
+  if constexpr (OutBit == 2) {
+    return (Code<2>(left, l) << 2 | Code<2>(right, r)) << kCodeShift[a + 1];
+  } else {
+    return (Code<1>(left, l) << 1 | Code<1>(right, r)) << kBitShift[a + 1];
   }
 }
 
@@ -53,18 +63,15 @@ void Ht1DitherPlane(const Kind1HalftoneState& state, const PlaneRun& run) {
       const uint32_t word = run.levelRow[block];
       const int32_t w = uniform ? 0 : (x - origin) * 32 / zone.length;
       // Storage order of the four thresholds: top left, bottom left, top right, bottom right.
-      const int32_t t0 = t[position];
-      const int32_t t1 = t[position + 1];
-      const int32_t t2 = t[position + 2];
-      const int32_t t3 = t[position + 3];
+      const int16_t* q = t + position;
       if (((run.detailRow[block >> 5] >> (block & 31)) & 1) == 0) {
-        // A flat block: one level for all four pixels; ink 0 places nothing.
+        // A flat block: one level for all four pixels; ink 0 places nothing. A flat word holds one
+        // ink value, held to 255 so that no word indexes past its table.
         if (word != 0) {
-          // A flat word holds one ink value; held to 255 so that no word indexes past its table.
           const int32_t i = 2 * static_cast<int32_t>(word < 255 ? word : 255);
           const SmbLevel level = uniform ? tableA[i] : Blend(tableA[i], tableB[i], w);
-          word0 |= Code<OutBit>(t0, level, a) | Code<OutBit>(t2, level, a + 1);
-          word1 |= Code<OutBit>(t1, level, a) | Code<OutBit>(t3, level, a + 1);
+          word0 |= Pair<OutBit>(q[0], level, q[2], level, a);
+          word1 |= Pair<OutBit>(q[1], level, q[3], level, a);
         }
       } else {
         const int32_t i0 = 2 * static_cast<int32_t>(word >> 24);
@@ -72,13 +79,13 @@ void Ht1DitherPlane(const Kind1HalftoneState& state, const PlaneRun& run) {
         const int32_t i2 = 2 * static_cast<int32_t>((word >> 8) & 0xFF);
         const int32_t i3 = 2 * static_cast<int32_t>(word & 0xFF);
         if (uniform) {
-          word0 |= Code<OutBit>(t0, tableA[i0], a) | Code<OutBit>(t2, tableA[i1], a + 1);
-          word1 |= Code<OutBit>(t1, tableA[i2], a) | Code<OutBit>(t3, tableA[i3], a + 1);
+          word0 |= Pair<OutBit>(q[0], tableA[i0], q[2], tableA[i1], a);
+          word1 |= Pair<OutBit>(q[1], tableA[i2], q[3], tableA[i3], a);
         } else {
-          word0 |= Code<OutBit>(t0, Blend(tableA[i0], tableB[i0], w), a) |
-                   Code<OutBit>(t2, Blend(tableA[i1], tableB[i1], w), a + 1);
-          word1 |= Code<OutBit>(t1, Blend(tableA[i2], tableB[i2], w), a) |
-                   Code<OutBit>(t3, Blend(tableA[i3], tableB[i3], w), a + 1);
+          word0 |=
+              Pair<OutBit>(q[0], Blend(tableA[i0], tableB[i0], w), q[2], Blend(tableA[i1], tableB[i1], w), a);
+          word1 |=
+              Pair<OutBit>(q[1], Blend(tableA[i2], tableB[i2], w), q[3], Blend(tableA[i3], tableB[i3], w), a);
         }
       }
       if (a + 3 < kWordPixels) {
