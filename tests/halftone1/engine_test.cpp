@@ -172,3 +172,28 @@ TEST_F(Engine, RefusesWhatItCannotServe) {
 
 }  // namespace
 }  // namespace korvane::imaging
+
+namespace korvane::imaging {
+namespace {
+
+// Without its own number the dot-size block is named in the table's attached data, at a place
+// that depends on the data's kind; an area too short for its kind names none.
+TEST(FindSmbId, ReadsTheAttachedData) {
+  ColourInfoRecord record{};
+  record.smbId = 803;
+  EXPECT_EQ(Ht1FindSmbId(record), 803);
+  record.smbId = -1;
+  EXPECT_EQ(Ht1FindSmbId(record), -1);
+  uint8_t data[24] = {24, 0, 0, 0, 2, 0};
+  data[16] = 0x22, data[17] = 0x03;  // 802
+  record.attachedData = data;
+  record.attachedSize = sizeof(data);
+  EXPECT_EQ(Ht1FindSmbId(record), 802);
+  data[4] = 3, data[20] = 0x25, data[21] = 0x03;
+  EXPECT_EQ(Ht1FindSmbId(record), 805);
+  record.attachedSize = 18;  // the area ends before the id
+  EXPECT_EQ(Ht1FindSmbId(record), -1);
+}
+
+}  // namespace
+}  // namespace korvane::imaging

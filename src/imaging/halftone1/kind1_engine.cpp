@@ -1,5 +1,6 @@
 #include "imaging/halftone1/kind1_engine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -334,11 +335,13 @@ void Ht1BuildNodePositions(int32_t positions[256], const uint8_t* nodeList, int3
 
 int32_t Ht1FindSmbId(const ColourInfoRecord& record) {
   if (record.smbId >= 0) return record.smbId;
-  const uint8_t* data = record.attachedData;
-  if (data == nullptr) return -1;
-  const int32_t length = static_cast<int32_t>(ReadLE32(data));
-  if (length < 4) return -1;
-  ByteReader in(ByteSpan(data, static_cast<size_t>(length)));
+  if (record.attachedData == nullptr || record.attachedSize <= 0) return -1;
+  // The area states its own length; it is read no further than either that or what is there.
+  ByteReader whole(ByteSpan(record.attachedData, static_cast<size_t>(record.attachedSize)));
+  const int64_t length = whole.SLE32At(0);
+  if (whole.Overran() || length < 4) return -1;
+  ByteReader in(
+      ByteSpan(record.attachedData, static_cast<size_t>(std::min<int64_t>(length, record.attachedSize))));
   const int32_t kind = in.LE16At(4);
   size_t at = 0;
   if (kind == 1) {
