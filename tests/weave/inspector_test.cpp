@@ -52,6 +52,7 @@ struct InspectJob {
   int pages = 1;
   bool staggered = false;
   uint64_t memory = uint64_t{1} << 32;
+  std::vector<int> commandStyle;  // file 1014 in place of the default's, when given
 };
 
 std::string PrintAndInspect(const DataFiles& data, const InspectJob& job) {
@@ -62,13 +63,14 @@ std::string PrintAndInspect(const DataFiles& data, const InspectJob& job) {
     params[params.size() - 2] = 0;
     params[params.size() - 1] = 0;
   }
+  if (!job.commandStyle.empty()) files[1014] = Words(job.commandStyle);
   TestEnvironment env(files);
   env.memory = job.memory;
   const int bytesPerLine = 20;
   WeavePageWindow window{job.lines, -1, nullptr};
   WeavePageDescriptor descriptor{1, &window};
   WeaveOpenArgs args;
-  args.kind = job.planes == 8 ? 8 : 0;
+  args.kind = job.planes == 8 ? 8 : (job.planes == 4 ? 1 : 0);
   args.horizontalResolution = job.mode.h;
   args.verticalResolution = job.mode.v;
   args.flags = kStageFlags | (job.mode.bits == 2 ? uint32_t{kWeaveTwoBits} : 0u);
@@ -105,6 +107,7 @@ std::string PrintAndInspect(const DataFiles& data, const InspectJob& job) {
   inspect::Options options;
   options.horizontal_resolution = job.mode.h;
   options.vertical_resolution = job.mode.v;
+  options.old_header_bits = job.mode.bits;
   int top = 0;
   if (job.staggered && job.planes == 8) {
     const int offset = job.mode.v / 360;  // 1/360 inch on the odd inks
@@ -121,7 +124,7 @@ std::string PrintAndInspect(const DataFiles& data, const InspectJob& job) {
     const inspect::Page& page = printed.pages[n];
     if (page.StruckTwice() != 0) return "dots struck twice";
     for (int stored = 0; stored < job.planes; ++stored) {
-      const int source = job.planes == 8 ? kSourceOfStored[stored] : 0;
+      const int source = job.planes > 1 ? kSourceOfStored[stored] : 0;
       const int ink = inspect::InkOfHeaderCode(kHeaderCode[stored]);
       int64_t expected = 0;
       for (int line = 0; line < job.lines; ++line) {
@@ -182,6 +185,29 @@ TEST_F(WeaveInspector, ShortAndTallPagesStaggeredSpilledAndTwoPages) {
     job.memory = 32 * 1024;
     EXPECT_EQ(PrintAndInspect(*data_, job), "")
         << mode.h << "x" << mode.v << " staggered, spilled, two pages";
+  }
+}
+
+TEST(WeaveInspectorOldCommands, ShortColoursOldHeadersRelativeMovesAndShortFeeds) {
+  // The old raster header counts the row in one-bit dots, so these run the one-bit modes of the
+  // test data (the old densities are on 1/3600 inch, which 2880 dpi does not divide).
+  DataOptions options;
+  options.modes = {{180, 180, 1, 0, 1}, {360, 360, 1, 1, 1}, {720, 720, 1, 2, 1}, {1440, 720, 1, 4, 2}};
+  const DataFiles data = MakeWeaveData(options);
+  // Short or long colours, carriage returns, old headers, relative moves, 16-bit feeds, pass marks
+  // after every pass or in place of a zero feed. The old colour commands name four inks.
+  for (const std::vector<int>& style : {std::vector<int>{12, 0, 1, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0},
+                                        std::vector<int>{12, 12, 1, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0}}) {
+    for (const TestMode& mode : options.modes) {
+      for (int planes : {1, 4}) {
+        InspectJob job;
+        job.mode = {mode.h, mode.v, mode.bits};
+        job.planes = planes;
+        job.lines = 500;
+        job.commandStyle = style;
+        EXPECT_EQ(PrintAndInspect(data, job), "") << mode.h << "x" << mode.v << " planes " << planes;
+      }
+    }
   }
 }
 

@@ -119,6 +119,7 @@ DataFiles MakeWeaveData(const DataOptions& options) {
   }
   masks[0] = maskCount;
   files[1101] = Words(modeRows);
+  files[1102] = Words(modeRows);
   files[1103] = Words(modeRows);
   files[1] = Words(records);
   files[102] = Words(masks);
