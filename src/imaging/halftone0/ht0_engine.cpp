@@ -68,11 +68,9 @@ int Ht0Create(const BandRecord* band, const EngineInfoList* engines, int32_t res
   if (band->pixelCount == INT32_MAX) return fail(kImgBadParameter);
   ++context->band.pixelCount;
 
-  // An extended record hands its own parameter to the method choice in place of the bit depth.
-  const bool extended = band->replicationCode == -1;
-  if (extended && band->version != kBandVersionExtended) return fail(kImgUnsupported);
-  const int32_t bits = extended ? band->extendedParam : band->outBit;
-  if (const int code = Ht0ChooseMethod(bits, band->inkSystem, context->method)) return fail(code);
+  // An extended record (replication code -1: two input pixels per output pixel) must say so.
+  if (band->replicationCode == -1 && band->version != kBandVersionExtended) return fail(kImgUnsupported);
+  if (const int code = Ht0ChooseMethod(band->outBit, band->inkSystem, context->method)) return fail(code);
   if (band->pixelLayout == kLayoutRgb3 || band->pixelLayout == kLayoutCmyk4Alt) return fail(kImgBadParameter);
   *outContext = context;
   return kImgOk;
