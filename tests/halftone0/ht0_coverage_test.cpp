@@ -83,3 +83,51 @@ TEST(Ht0Coverage, DotModeAndResolutionWithoutAnEngineLeaveTheLineAlone) {
 
 }  // namespace
 }  // namespace korvane::imaging::test
+
+namespace korvane::imaging::test {
+namespace {
+
+// A ramp across the line, one pass through every engine: a checksum of the dots guards against any
+// change of the screens' arithmetic.
+TEST(Ht0Coverage, RampChecksumsStayPut) {
+  struct Case {
+    int32_t h, v, bits;
+    bool twoTables;
+    uint64_t checksum;
+  };
+  const Case cases[] = {
+      {720, 720, 1, false, 0xe79369b5e885d5d8u},  {1440, 720, 1, false, 0x08bdfc7326525455u},
+      {1440, 720, 2, true, 0xe73387df50cb2b80u},  {2880, 720, 2, true, 0x08e221ae8c24c83eu},
+      {2880, 1440, 2, true, 0x2c84314d411fea58u}, {720, 720, 2, false, 0x78f7e29bcae6c293u},
+      {720, 1440, 2, false, 0x81b8245d28562af4u},
+  };
+  GrayTable table;
+  for (const Case& c : cases) {
+    std::vector<uint8_t> levels;
+    if (c.twoTables) {
+      levels = Type2Levels([](int i) { return LevelTriple{128 * i, 0, 85 * i}; }, 2);
+    } else if (c.bits == 1) {
+      levels = Type3Levels([](int i) { return LevelTriple{0, 0, i}; });
+    } else {
+      levels = Type3Levels([](int i) { return LevelTriple{i / 2, i / 4, i / 8}; });
+    }
+    constexpr int kRampWidth = 700;
+    Ht0Job job(GrayBand(c.h, c.v, c.bits, kRampWidth), table.info, levels);
+    std::vector<uint8_t> input(2 * kRampWidth);
+    for (int x = 0; x < kRampWidth; ++x)
+      input[x] = input[kRampWidth + x] = static_cast<uint8_t>(x * 256 / kRampWidth);
+    const int bytes = (kRampWidth * c.bits + 7) / 8;
+    std::vector<uint8_t> output(2 * bytes);
+    uint64_t hash = 1469598103934665603u;
+    for (int y = 0; y < 200; y += 2) {
+      const uint8_t* in[2] = {input.data(), input.data() + kRampWidth};
+      uint8_t* out[2] = {output.data(), output.data() + bytes};
+      ASSERT_EQ(Ht0ProcessLines(job.context, in, out, bytes, 0, kRampWidth, 0, 2, y, 0, 0), kImgOk);
+      for (const uint8_t b : output) hash = (hash ^ b) * 1099511628211u;
+    }
+    EXPECT_EQ(hash, c.checksum) << c.h << " x " << c.v << ", " << c.bits << " bits";
+  }
+}
+
+}  // namespace
+}  // namespace korvane::imaging::test

@@ -74,11 +74,11 @@ constexpr std::array<int32_t, 256> kJitter = [] {
   return jitter;
 }();
 
-constexpr const Kernel& PickKernel(const std::array<Pick, 6>& picks, int32_t share) {
+constexpr int PickKernel(const std::array<Pick, 6>& picks, int32_t share) {
   for (const Pick& pick : picks) {
-    if (share > pick.above) return kKernels[pick.kernel];
+    if (share > pick.above) return pick.kernel;
   }
-  return kKernels[picks.back().kernel];
+  return picks.back().kernel;
 }
 
 int ChooseEngine(int32_t outBits, int32_t dotMode, int32_t h, int32_t v) {
@@ -130,6 +130,12 @@ void DiffuseLine(Kind0HalftoneContext& context, const uint8_t* input, uint8_t* o
                              static_cast<int64_t>((line % height + height) % height) * context.matrixWidth;
   const int32_t columnMask = context.matrixWidth - 1;
   ResetErrorRow(context, row, line, start, count);
+  // The kernels depend on the level alone: look them up once per line, not once per pixel.
+  uint8_t kernelOf[2][256];
+  for (int v = 0; v < 256; ++v) {
+    kernelOf[0][v] = static_cast<uint8_t>(PickKernel(spec.noDot, pairs[v].share));
+    kernelOf[1][v] = static_cast<uint8_t>(PickKernel(spec.dot, pairs[v].share));
+  }
 
   const int32_t replication = context.band.replicationCode;
   const bool averaging = spec.averagesPairs && replication == -1;
@@ -181,13 +187,7 @@ void DiffuseLine(Kind0HalftoneContext& context, const uint8_t* input, uint8_t* o
     if (diffuse) {
       const bool dot = pair.offset + err >= jitter * 256;
       const int32_t t = pair.share + err - (dot ? kFullDot : 0);
-      const Kernel& k = PickKernel(dot ? spec.dot : spec.noDot, pair.share);
-      const int32_t w = t >> k.shift;
-      const int32_t r = t & k.remainderMask;
-      for (int32_t tap = 0; tap < k.count; ++tap) row[i + k.offsets[tap]] += k.weights[tap] * w;
-      const int32_t old = row[i + 1];
-      row[i + 1] = k.nextAtOne * w;
-      err = old + k.sameAtOne * w + r;
+      err = ht0::kDiffuse[kernelOf[dot][v]](row + i, t);
       code = dot ? spec.diffusedCode : 0;
     }
     byte |= code << (8 - kBits * (position + 1));

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace korvane::imaging::ht0 {
 
@@ -109,5 +110,27 @@ constexpr bool EveryKernelAddsUp() {
 static_assert(EveryKernelAddsUp(), "the weights of a kernel add up to its parts");
 static_assert(kKernels[5].nextAtOne == 3 && kKernels[5].sameAtOne == 4 && kKernels[5].remainderMask == 31);
 static_assert(kKernels[16].nextAtOne == 1 && kKernels[22].nextAtOne == 2 && kKernels[2].remainderMask == 15);
+
+// Spreads the error t of the pixel at row[0] and answers the running error for the next pixel; one
+// unrolled body per kernel, its weights folded in as constants.
+template <int K>
+int32_t Diffuse(int32_t* row, int32_t t) {
+  constexpr Kernel k = kKernels[K];
+  const int32_t w = t >> k.shift;
+  const int32_t r = t & k.remainderMask;
+  [&]<size_t... T>(std::index_sequence<T...>) {
+    ((row[k.offsets[T]] += k.weights[T] * w), ...);
+  }
+  (std::make_index_sequence<static_cast<size_t>(k.count)>{});
+  const int32_t old = row[1];
+  row[1] = k.nextAtOne * w;
+  return old + k.sameAtOne * w + r;
+}
+
+using DiffuseFn = int32_t (*)(int32_t*, int32_t);
+inline constexpr auto kDiffuse = []<size_t... K>(std::index_sequence<K...>) {
+  return std::array<DiffuseFn, sizeof...(K)>{&Diffuse<static_cast<int>(K)>...};
+}
+(std::make_index_sequence<std::size(kKernels)>{});
 
 }  // namespace korvane::imaging::ht0
