@@ -81,6 +81,51 @@ constexpr int PickKernel(const std::array<Pick, 6>& picks, int32_t share) {
   return picks.back().kernel;
 }
 
+// The (no dot, dot) kernel pairs that some small-dot share of an engine chooses.
+struct KernelPair {
+  int8_t noDot;
+  int8_t dot;
+};
+struct KernelPairs {
+  int32_t count = 0;
+  std::array<KernelPair, 16> pairs{};
+  constexpr int32_t IndexOf(int8_t noDot, int8_t dot) const {
+    for (int32_t i = 0; i < count; ++i) {
+      if (pairs[i].noDot == noDot && pairs[i].dot == dot) return i;
+    }
+    return -1;
+  }
+};
+
+constexpr KernelPairs PairsOf(const EngineSpec& spec) {
+  KernelPairs result;
+  // The picks change only just above a threshold, so the shares 0 and threshold + 1 meet them all.
+  std::array<int32_t, 13> shares{};
+  int32_t n = 0;
+  shares[n++] = 0;
+  for (const auto* picks : {&spec.noDot, &spec.dot}) {
+    for (const Pick& pick : *picks) {
+      if (pick.above != kElse && pick.kernel != 0) shares[n++] = pick.above + 1;
+    }
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    const auto noDot = static_cast<int8_t>(PickKernel(spec.noDot, shares[i]));
+    const auto dot = static_cast<int8_t>(PickKernel(spec.dot, shares[i]));
+    if (result.IndexOf(noDot, dot) < 0) result.pairs[result.count++] = {noDot, dot};
+  }
+  return result;
+}
+
+template <int E>
+constexpr KernelPairs kPairs = PairsOf(kEngines[E]);
+
+template <int E>
+constexpr auto kDiffusers = []<size_t... P>(std::index_sequence<P...>) {
+  return std::array<ht0::DiffuseFn, sizeof...(P)>{
+      &ht0::DiffuseEither<kPairs<E>.pairs[P].noDot, kPairs<E>.pairs[P].dot>...};
+}
+(std::make_index_sequence<static_cast<size_t>(kPairs<E>.count)>{});
+
 int ChooseEngine(int32_t outBits, int32_t dotMode, int32_t h, int32_t v) {
   const int64_t hh = h;
   const int64_t vv = v;
@@ -131,10 +176,11 @@ void DiffuseLine(Kind0HalftoneContext& context, const uint8_t* input, uint8_t* o
   const int32_t columnMask = context.matrixWidth - 1;
   ResetErrorRow(context, row, line, start, count);
   // The kernels depend on the level alone: look them up once per line, not once per pixel.
-  uint8_t kernelOf[2][256];
+  ht0::DiffuseFn diffuserOf[256];
   for (int v = 0; v < 256; ++v) {
-    kernelOf[0][v] = static_cast<uint8_t>(PickKernel(spec.noDot, pairs[v].share));
-    kernelOf[1][v] = static_cast<uint8_t>(PickKernel(spec.dot, pairs[v].share));
+    const auto noDot = static_cast<int8_t>(PickKernel(spec.noDot, pairs[v].share));
+    const auto dot = static_cast<int8_t>(PickKernel(spec.dot, pairs[v].share));
+    diffuserOf[v] = kDiffusers<E>[static_cast<size_t>(kPairs<E>.IndexOf(noDot, dot))];
   }
 
   const int32_t replication = context.band.replicationCode;
@@ -144,7 +190,8 @@ void DiffuseLine(Kind0HalftoneContext& context, const uint8_t* input, uint8_t* o
 
   output += startBit / kPerByte;
   int32_t position = startBit % kPerByte;
-  uint32_t byte = output[0] & ~(0xFFu >> (position * kBits)) & 0xFFu;
+  // The codes gather from the right; the bits before the start bit come along in front.
+  uint32_t byte = position == 0 ? 0 : output[0] >> (8 - kBits * position);
   int32_t err = 0;
   int32_t repeat = 0;
   for (int32_t i = start; i < start + count; ++i) {
@@ -187,17 +234,17 @@ void DiffuseLine(Kind0HalftoneContext& context, const uint8_t* input, uint8_t* o
     if (diffuse) {
       const bool dot = pair.offset + err >= jitter * 256;
       const int32_t t = pair.share + err - (dot ? kFullDot : 0);
-      err = ht0::kDiffuse[kernelOf[dot][v]](row + i, t);
+      err = diffuserOf[v](row + i, t, dot);
       code = dot ? spec.diffusedCode : 0;
     }
-    byte |= code << (8 - kBits * (position + 1));
+    byte = byte << kBits | code;
     if (++position == kPerByte) {
       *output++ = static_cast<uint8_t>(byte);
       byte = 0;
       position = 0;
     }
   }
-  if (position != 0) *output = static_cast<uint8_t>(byte);
+  if (position != 0) *output = static_cast<uint8_t>(byte << (kBits * (kPerByte - position)));
 }
 
 using LineFn = void (*)(Kind0HalftoneContext&, const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t);

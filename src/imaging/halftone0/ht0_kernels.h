@@ -111,26 +111,50 @@ static_assert(EveryKernelAddsUp(), "the weights of a kernel add up to its parts"
 static_assert(kKernels[5].nextAtOne == 3 && kKernels[5].sameAtOne == 4 && kKernels[5].remainderMask == 31);
 static_assert(kKernels[16].nextAtOne == 1 && kKernels[22].nextAtOne == 2 && kKernels[2].remainderMask == 15);
 
-// Spreads the error t of the pixel at row[0] and answers the running error for the next pixel; one
-// unrolled body per kernel, its weights folded in as constants.
-template <int K>
-int32_t Diffuse(int32_t* row, int32_t t) {
-  constexpr Kernel k = kKernels[K];
-  const int32_t w = t >> k.shift;
-  const int32_t r = t & k.remainderMask;
-  [&]<size_t... T>(std::index_sequence<T...>) {
-    ((row[k.offsets[T]] += k.weights[T] * w), ...);
+// The taps of two kernels over the offsets either one reaches, with each kernel's weight there.
+struct EitherTaps {
+  int32_t count = 0;
+  std::array<int8_t, 2 * kMaxReach + 2> offsets{};
+  std::array<int8_t, 2 * kMaxReach + 2> noDot{};
+  std::array<int8_t, 2 * kMaxReach + 2> dot{};
+};
+
+constexpr EitherTaps UnionOfTaps(const Kernel& noDot, const Kernel& dot) {
+  EitherTaps taps;
+  for (int o = -kMaxReach; o <= kMaxReach; ++o) {
+    int8_t a = 0, b = 0;
+    for (int32_t i = 0; i < noDot.count; ++i) a = noDot.offsets[i] == o ? noDot.weights[i] : a;
+    for (int32_t i = 0; i < dot.count; ++i) b = dot.offsets[i] == o ? dot.weights[i] : b;
+    if (a == 0 && b == 0) continue;
+    taps.offsets[taps.count] = static_cast<int8_t>(o);
+    taps.noDot[taps.count] = a;
+    taps.dot[taps.count++] = b;
   }
-  (std::make_index_sequence<static_cast<size_t>(k.count)>{});
-  const int32_t old = row[1];
-  row[1] = k.nextAtOne * w;
-  return old + k.sameAtOne * w + r;
+  return taps;
 }
 
-using DiffuseFn = int32_t (*)(int32_t*, int32_t);
-inline constexpr auto kDiffuse = []<size_t... K>(std::index_sequence<K...>) {
-  return std::array<DiffuseFn, sizeof...(K)>{&Diffuse<static_cast<int>(K)>...};
+// Spreads the error t of the pixel at row[0] by kernel N when it did not fire and D when it did,
+// and answers the running error for the next pixel. Whether the pixel fired follows no pattern, so
+// the choice is made by selecting weights, not by jumping; the weights are constants folded in.
+template <int N, int D>
+int32_t DiffuseEither(int32_t* row, int32_t t, bool fired) {
+  constexpr Kernel n = kKernels[N];
+  constexpr Kernel d = kKernels[D];
+  constexpr EitherTaps taps = UnionOfTaps(n, d);
+  // All ones when the pixel fired: each value is n's, with the bits where d's differs swapped in.
+  const int32_t m = -static_cast<int32_t>(fired);
+  const auto pick = [m](int32_t a, int32_t b) { return a ^ ((a ^ b) & m); };
+  const int32_t w = pick(t >> n.shift, t >> d.shift);
+  const int32_t r = t & pick(n.remainderMask, d.remainderMask);
+  [&]<size_t... T>(std::index_sequence<T...>) {
+    ((row[taps.offsets[T]] += pick(taps.noDot[T], taps.dot[T]) * w), ...);
+  }
+  (std::make_index_sequence<static_cast<size_t>(taps.count)>{});
+  const int32_t old = row[1];
+  row[1] = pick(n.nextAtOne, d.nextAtOne) * w;
+  return old + pick(n.sameAtOne, d.sameAtOne) * w + r;
 }
-(std::make_index_sequence<std::size(kKernels)>{});
+
+using DiffuseFn = int32_t (*)(int32_t*, int32_t, bool);
 
 }  // namespace korvane::imaging::ht0
