@@ -137,3 +137,51 @@ TEST_F(Convert, HalvingKeepsTheDarkerPixel) {
 
 }  // namespace
 }  // namespace korvane::imaging
+
+namespace korvane::imaging {
+namespace {
+
+// With two colour tables a tag of 85 picks the first: a flat block for all four pixels by its top
+// left pixel's tag, a detailed block pixel by pixel.
+TEST(ConvertTables, TagsChooseTheColourTable) {
+  testing::StateFixture f(16);
+  Kind1HalftoneState& s = f.state();
+  std::vector<uint32_t> second(2 * 64 * 64 * 64, 0x07000000u);            // plane 0 = 7 everywhere
+  for (size_t i = 0; i < second.size(); i += 2) s.lutA[i] = 0x03000000u;  // plane 0 = 3
+  s.lutB = second.data();
+  std::vector<uint8_t> line(4 * 16, 100), tags(16, 85);
+  line[4 * 3 + 1] = 200;      // block 1 detailed: its top right pixel is far off
+  tags[0] = 85, tags[1] = 1;  // block 0 flat: its top left says table A
+  tags[2] = 1, tags[3] = 85;
+  const uint8_t* cursors[4] = {line.data(), line.data(), tags.data(), tags.data()};
+  s.startX = 0, s.pixelCount = 4, s.replicationCode = 0;
+  ASSERT_EQ((Ht1ConvertBlocks<Ht1Group<2, 0, 8>, false>(s, 0, 0, cursors)), 0);
+  EXPECT_EQ(s.levelRows[0][0], 3u);
+  EXPECT_EQ(s.levelRows[0][1], 0x07030703u);
+}
+
+// CMYK nodes are taken half a node apart and averaged byte by byte: flat blocks always, detailed
+// blocks with eight inks and in the 4:1 group; the other 4-ink groups take the first node alone.
+TEST(ConvertTables, CmykAveragesTwoNodes) {
+  testing::StateFixture f(16, true);
+  Kind1HalftoneState& s = f.state();
+  // Cyan 4 sits half way between nodes 0 and 1, whose plane-0 inks are 0 and 2: the first offset
+  // (below half a node) stays on node 0, the second reaches node 1, and their mean is 1.
+  for (int32_t v = 0; v < 256; ++v) s.nodePositions[v] = 32 * v;
+  for (uint32_t i = 0; i < 32u * 32 * 32 * 32; ++i) s.lutA[i] = ((i >> 15) * 2) << 24;
+  std::vector<uint8_t> line(4 * 16, 0);
+  for (int32_t x = 0; x < 4; ++x) line[static_cast<size_t>(4 * x)] = 4;
+  line[4 * 3 + 1] = 100;  // block 1 detailed by its magenta
+  const uint8_t* cursors[4] = {line.data(), line.data(), line.data(), line.data()};
+  s.startX = 0, s.pixelCount = 4, s.replicationCode = 0;
+  ASSERT_EQ((Ht1ConvertBlocks<Ht1Group<2, 1, 4>, true>(s, 0, 0, cursors)), 0);
+  EXPECT_EQ(s.levelRows[0][0], 1u);
+  EXPECT_EQ(s.levelRows[0][1], 0u);
+  cursors[0] = cursors[1] = line.data();
+  ASSERT_EQ((Ht1ConvertBlocks<Ht1Group<2, 3, 4>, true>(s, 0, 0, cursors)), 0);
+  EXPECT_EQ(s.levelRows[0][0], 1u);
+  EXPECT_EQ(s.levelRows[0][1], 0x01010101u);
+}
+
+}  // namespace
+}  // namespace korvane::imaging

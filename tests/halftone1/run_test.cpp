@@ -141,5 +141,38 @@ TEST(ScreenRun, LineBeyondThePageEndWritesNothing) {
   for (uint8_t b : page.out0) ASSERT_EQ(b, 0x11);
 }
 
+// A left border of full dots handing over to a body of none across a transition: the border is
+// solid, the body empty, and the transition fades by the blend weight (x - 16) x 32 / 32, so that
+// over the transition's blocks half of the dots are left, give or take the matrix.
+TEST(ScreenRun, BorderFadesIntoTheBodyAcrossItsTransition) {
+  StateFixture f(kWidth);
+  f.SetInks({128, 128, 128, 128, 128, 128, 128, 128});
+  Kind1HalftoneState& s = f.state();
+  for (SmbTable& table : s.smbTables) {
+    for (int32_t i = 0; i < kSmbLevels; ++i) {
+      table.zone[kZoneTableBorder][i] = {kFullDot, kFullDot, kFullDot};
+      table.zone[kZoneTableBody][i] = {0, 0, 0};
+    }
+  }
+  s.borderWidths.left = 16;
+  s.transitionWidths.left = 32;
+  Page page(kWidth, kWidth / 4, 0);
+  int64_t border = 0, transition = 0, body = 0;
+  for (int32_t y = 0; y < 16; y += 2) {
+    f.SetRun(page.lines, page.rows, page.bytesPerPlaneRow, 0, 0, kWidth, y);
+    ASSERT_EQ((Ht1ScreenRun<Ht1Group<2, 0, 8>, false>(s)), 0);
+    for (const uint8_t* row : {page.rows[0], page.rows[1]}) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        const int32_t large = Code2(row, x) == 3;
+        (x < 16 ? border : x < 48 ? transition : body) += large;
+      }
+    }
+  }
+  EXPECT_EQ(border, 16 * 16);
+  EXPECT_EQ(body, 0);
+  // Blocks at w = 0, 2, ..., 30 keep (32 - w) / 32 of the dots: 17/32 on average.
+  EXPECT_NEAR(transition / (32.0 * 16), 17.0 / 32, 0.06);
+}
+
 }  // namespace
 }  // namespace korvane::imaging
