@@ -1,33 +1,51 @@
 #include "imaging/halftone1/dither.h"
 
+#include <emmintrin.h>
+
 #include "imaging/halftone1/zones.h"
 
 namespace korvane::imaging {
 namespace {
 
-// The code of one pixel: the largest dot whose cumulative amount lies above the threshold, taken
-// as the highest of the three tests rather than a chain of branches, which the random thresholds
-// would defeat.
-template <int OutBit>
-inline uint32_t Code(int32_t t, const SmbLevel& level) {
-  if constexpr (OutBit == 2) {
-    uint32_t code = static_cast<uint32_t>(t < level.any);
-    code = t < level.medium ? kMediumCode : code;
-    return t < level.large ? kLargeCode : code;
-  } else {
-    return static_cast<uint32_t>(t < level.large);
-  }
+// Four pixels of a block are screened at once, in the storage order of their thresholds: top
+// left, bottom left, top right, bottom right. A pixel's code is the largest dot whose cumulative
+// amount lies above its threshold (1-bit: a dot when the large amount does), taken from the three
+// compares as masks rather than through branches, which the random thresholds would defeat.
+struct Levels4 {
+  __m128i any, medium, large;
+};
+
+inline Levels4 Broadcast(const SmbLevel& l) {
+  return {_mm_set1_epi32(l.any), _mm_set1_epi32(l.medium), _mm_set1_epi32(l.large)};
 }
 
-// The codes of a block's left and right pixel of one row, placed at word position a (even): the
-// two positions share a byte, the right one just below the left.
+// Levels of the four pixels given in storage order.
+inline Levels4 Gather(const SmbLevel& tl, const SmbLevel& bl, const SmbLevel& tr, const SmbLevel& br) {
+  return {_mm_setr_epi32(tl.any, bl.any, tr.any, br.any),
+          _mm_setr_epi32(tl.medium, bl.medium, tr.medium, br.medium),
+          _mm_setr_epi32(tl.large, bl.large, tr.large, br.large)};
+}
+
+// Places the four codes into the row words at word position a (even): a block row's two pixels
+// share a byte, the right one just below the left.
 template <int OutBit>
-inline uint32_t Pair(int32_t left, const SmbLevel& l, int32_t right, const SmbLevel& r, int32_t a) {
+inline void Place(const int16_t* q, const Levels4& l, int32_t a, uint32_t& word0, uint32_t& word1) {
+  const __m128i t16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q));
+  const __m128i t = _mm_srai_epi32(_mm_unpacklo_epi16(t16, t16), 16);
+  const __m128i large = _mm_cmplt_epi32(t, l.large);
+  __m128i code = _mm_and_si128(large, _mm_set1_epi32(OutBit == 2 ? 3 : 1));
   if constexpr (OutBit == 2) {
-    return (Code<2>(left, l) << 2 | Code<2>(right, r)) << kCodeShift[a + 1];
-  } else {
-    return (Code<1>(left, l) << 1 | Code<1>(right, r)) << kBitShift[a + 1];
+    const __m128i medium = _mm_andnot_si128(large, _mm_cmplt_epi32(t, l.medium));
+    const __m128i any = _mm_andnot_si128(_mm_or_si128(large, medium), _mm_cmplt_epi32(t, l.any));
+    code =
+        _mm_or_si128(code, _mm_or_si128(_mm_and_si128(medium, _mm_set1_epi32(2)), _mm_srli_epi32(any, 31)));
   }
+  // Codes are 0 to 3: pack the four lanes into the bytes of one word, storage order.
+  const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(code, code), code);
+  const uint32_t c = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+  const int32_t shift = OutBit == 2 ? kCodeShift[a + 1] : kBitShift[a + 1];
+  word0 |= ((c & 0xFF) << OutBit | ((c >> 16) & 0xFF)) << shift;
+  word1 |= (((c >> 8) & 0xFF) << OutBit | (c >> 24)) << shift;
 }
 
 inline SmbLevel Blend(const SmbLevel& p, const SmbLevel& q, int32_t w) {
@@ -48,6 +66,10 @@ void Ht1DitherPlane(const Kind1HalftoneState& state, const PlaneRun& run) {
   uint32_t word0 = run.pending[0];
   uint32_t word1 = run.pending[1];
   int32_t block = 0;
+  // Locals, so that the byte stores into the rows do not make the compiler read these again.
+  const uint32_t* const levels = run.levelRow;
+  const uint32_t* const details = run.detailRow;
+  uint8_t* const rows[2] = {run.outRows[0], run.outRows[1]};
   for (int32_t z = 0; z < kZones; ++z) {
     const Zone& zone = run.zones->zone[z];
     if (zone.start >= zone.end) continue;
@@ -60,38 +82,36 @@ void Ht1DitherPlane(const Kind1HalftoneState& state, const PlaneRun& run) {
     const int32_t origin = state.zones.zone[z].start;
     for (int32_t x = zone.start; x < zone.end; x += 2, ++block) {
       position = (position + 4) & mask;
-      const uint32_t word = run.levelRow[block];
+      const uint32_t word = levels[block];
       const int32_t w = uniform ? 0 : (x - origin) * 32 / zone.length;
       // Storage order of the four thresholds: top left, bottom left, top right, bottom right.
       const int16_t* q = t + position;
-      if (((run.detailRow[block >> 5] >> (block & 31)) & 1) == 0) {
+      if (((details[block >> 5] >> (block & 31)) & 1) == 0) {
         // A flat block: one level for all four pixels; ink 0 places nothing. A flat word holds one
         // ink value, held to 255 so that no word indexes past its table.
         if (word != 0) {
           const int32_t i = 2 * static_cast<int32_t>(word < 255 ? word : 255);
-          const SmbLevel level = uniform ? tableA[i] : Blend(tableA[i], tableB[i], w);
-          word0 |= Pair<OutBit>(q[0], level, q[2], level, a);
-          word1 |= Pair<OutBit>(q[1], level, q[3], level, a);
+          Place<OutBit>(q, Broadcast(uniform ? tableA[i] : Blend(tableA[i], tableB[i], w)), a, word0, word1);
         }
       } else {
+        // Top left, top right, bottom left, bottom right in the word; storage order for the compare.
         const int32_t i0 = 2 * static_cast<int32_t>(word >> 24);
         const int32_t i1 = 2 * static_cast<int32_t>((word >> 16) & 0xFF);
         const int32_t i2 = 2 * static_cast<int32_t>((word >> 8) & 0xFF);
         const int32_t i3 = 2 * static_cast<int32_t>(word & 0xFF);
         if (uniform) {
-          word0 |= Pair<OutBit>(q[0], tableA[i0], q[2], tableA[i1], a);
-          word1 |= Pair<OutBit>(q[1], tableA[i2], q[3], tableA[i3], a);
+          Place<OutBit>(q, Gather(tableA[i0], tableA[i2], tableA[i1], tableA[i3]), a, word0, word1);
         } else {
-          word0 |=
-              Pair<OutBit>(q[0], Blend(tableA[i0], tableB[i0], w), q[2], Blend(tableA[i1], tableB[i1], w), a);
-          word1 |=
-              Pair<OutBit>(q[1], Blend(tableA[i2], tableB[i2], w), q[3], Blend(tableA[i3], tableB[i3], w), a);
+          Place<OutBit>(q,
+                        Gather(Blend(tableA[i0], tableB[i0], w), Blend(tableA[i2], tableB[i2], w),
+                               Blend(tableA[i1], tableB[i1], w), Blend(tableA[i3], tableB[i3], w)),
+                        a, word0, word1);
         }
       }
       if (a + 3 < kWordPixels) {
         a += 2;
       } else {
-        Ht1StoreWords(run.outRows, out, word0, word1, 4);
+        Ht1StoreWords(rows, out, word0, word1, 4);
         word0 = word1 = 0;
         out += 4;
         a = 0;
@@ -99,7 +119,7 @@ void Ht1DitherPlane(const Kind1HalftoneState& state, const PlaneRun& run) {
     }
   }
   const int32_t bytes = ((state.pixelCount + state.startBit) % kWordPixels + 8 / OutBit - 1) / (8 / OutBit);
-  if (bytes > 0 && a != 0) Ht1StoreWords(run.outRows, out, word0, word1, bytes);
+  if (bytes > 0 && a != 0) Ht1StoreWords(rows, out, word0, word1, bytes);
 }
 
 template void Ht1DitherPlane<1>(const Kind1HalftoneState&, const PlaneRun&);
