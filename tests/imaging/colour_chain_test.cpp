@@ -1,4 +1,4 @@
-// An RGB job through both handles: colour type 0 from packed blocks, then halftone kind 1, which
+// RGB and CMYK jobs through both handles: colour type 0 from packed blocks, then halftone kind 1, which
 // resamples the colour table onto its own grid. White must print nothing and a flat colour what its
 // table asks for.
 #include <gtest/gtest.h>
@@ -27,13 +27,15 @@ const char kColourSelection[] =
     "1000 -1 -1 -1 0 801 801 100 OD Plain 720 720 D4 0 2 0 0 0 0 0 0 0 0 0 0 0\n"
     "//\nNone ED S2 OD\nPlain\nD0 D1 D2 D3 D4 D5 D6\nD0\n0\n";
 
-// Eight inks; every node asks for 96 of each but the white one, which asks for none.
-std::vector<uint8_t> ColourTable() {
+// Eight inks; every node asks for 96 of each but the white one (RGB 255, 255, 255 or CMYK all 0),
+// which asks for none.
+std::vector<uint8_t> ColourTable(bool cmyk) {
   ChunkedLut lut;
   lut.AddPair("cdbg", 100, 100);
   lut.AddGamma(180);
-  lut.AddClut(3, 8, 3, {0, 255}, {1, 4, 2, 5, 3, 0, 7, 11},
-              [](int p, int) { return uint8_t(p == 7 ? 0 : 96); });
+  const int white = cmyk ? 0 : 7;
+  lut.AddClut(cmyk ? 4 : 3, 8, 3, {0, 255}, {1, 4, 2, 5, 3, 0, 7, 11},
+              [white](int p, int) { return uint8_t(p == white ? 0 : 96); });
   return lut.Bytes();
 }
 
@@ -69,7 +71,7 @@ std::vector<uint8_t> DotSizeBlock() {
   return b;
 }
 
-TEST(ColourChain, WhitePrintsNothingAndAFlatColourWhatItsTableAsks) {
+void RunChain(bool cmyk) {
   const int32_t gamma = 180;
   const ResourceDirectory resources{1, {{kResGamma, &gamma}}};
   EngineCreateRecord create{};
@@ -77,7 +79,7 @@ TEST(ColourChain, WhitePrintsNothingAndAFlatColourWhatItsTableAsks) {
   create.resources = &resources;
   BandRecord band{};
   band.screenMode = 3;
-  band.pixelLayout = kLayoutXrgb4;
+  band.pixelLayout = cmyk ? kLayoutCmyk4 : kLayoutXrgb4;
   band.inkSystem = kInkEightInks;
   band.resolutionX = band.resolutionY = 720;
   band.outBit = 2;
@@ -89,7 +91,7 @@ TEST(ColourChain, WhitePrintsNothingAndAFlatColourWhatItsTableAsks) {
   ASSERT_EQ(ImgColourCreate(&create, &band, 0, &next, &colour), kImgOk);
   ASSERT_EQ(ImgColourLoadPacked(colour, PackBlock(Text(kColourSelection)), &next), kImgOk);
   ASSERT_EQ(next, 1000);
-  ASSERT_EQ(ImgColourLoadPacked(colour, PackBlock(ColourTable()), &next), kImgOk);
+  ASSERT_EQ(ImgColourLoadPacked(colour, PackBlock(ColourTable(cmyk)), &next), kImgOk);
   ASSERT_EQ(next, kNoMoreBlocks);
   const ColourList colours{ImgColourGetInfo(colour), nullptr};
 
@@ -104,9 +106,12 @@ TEST(ColourChain, WhitePrintsNothingAndAFlatColourWhatItsTableAsks) {
   ASSERT_EQ(ImgHalftoneLoadPacked(halftone, PackBlock(DotSizeBlock()), &next), kImgOk);
   ASSERT_EQ(next, kNoMoreBlocks);
 
-  for (const uint8_t value : {uint8_t{255}, uint8_t{0}}) {
+  const uint8_t paper = cmyk ? 0 : 255;
+  for (const uint8_t value : {paper, uint8_t(255 - paper)}) {
     std::vector<uint8_t> pixels(4 * kWidth, value);
-    for (int32_t x = 0; x < kWidth; ++x) pixels[size_t(4 * x)] = 0;
+    if (!cmyk) {
+      for (int32_t x = 0; x < kWidth; ++x) pixels[size_t(4 * x)] = 0;
+    }
     std::vector<uint8_t> row0(8 * kBpr), row1(8 * kBpr);
     int64_t dots[8] = {};
     for (int32_t y = 0; y < 16; y += 2) {
@@ -123,7 +128,7 @@ TEST(ColourChain, WhitePrintsNothingAndAFlatColourWhatItsTableAsks) {
       }
     }
     for (int32_t p = 0; p < 8; ++p) {
-      if (value == 255) {
+      if (value == paper) {
         EXPECT_EQ(dots[p], 0) << p;
       } else {
         // Ink 96 is level 192 of 512, which asks for 1536 of 4080 of any dot.
@@ -133,6 +138,13 @@ TEST(ColourChain, WhitePrintsNothingAndAFlatColourWhatItsTableAsks) {
   }
   EXPECT_EQ(ImgHalftoneDestroy(halftone), kImgOk);
   EXPECT_EQ(ImgColourDestroy(colour), kImgOk);
+}
+
+TEST(ColourChain, RgbWhitePrintsNothingAndAFlatColourWhatItsTableAsks) {
+  RunChain(false);
+}
+TEST(ColourChain, CmykWhitePrintsNothingAndAFlatColourWhatItsTableAsks) {
+  RunChain(true);
 }
 
 }  // namespace
