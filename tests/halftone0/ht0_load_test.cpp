@@ -195,3 +195,48 @@ TEST(Ht0Create, RefusesWhatItCannotScreen) {
 
 }  // namespace
 }  // namespace korvane::imaging::test
+
+#include "imaging/halftone0/ht0_kernels.h"
+
+namespace korvane::imaging::test {
+namespace {
+
+TEST(Ht0Diffuse, KernelsSplitTheErrorIntoPartsAndARemainder) {
+  // 16 parts: -33 is 16 x -3 + 15; a 64-part kernel keeps only five bits of remainder.
+  std::array<int32_t, 64> row{};
+  EXPECT_EQ((ht0::DiffuseEither<2, 2>(row.data() + 30, -33, false)), 3 * -3 + 15);
+  EXPECT_EQ(row[30 + 1], 1 * -3);  // K2's next-line weight at +1
+  EXPECT_EQ(row[30 - 4], 1 * -3);  // and at -4
+  EXPECT_EQ(row[30 + 4], 1 * -3);  // same line, four pixels on
+  row = {};
+  EXPECT_EQ((ht0::DiffuseEither<18, 5>(row.data() + 30, 100, true)), 4 * 1 + 4);  // 100 = 64 + 36: 32 dropped
+  EXPECT_EQ(row[30 + 14], 1);
+  EXPECT_EQ(row[30 - 12], 1);
+}
+
+TEST(Ht0Diffuse, ReplicationFillsOutputPixelsFromOneInputByte) {
+  GrayTable table;
+  const auto levels = Type3Levels([](int i) { return LevelTriple{i / 2, i / 4, i / 8}; });
+  BandRecord wide = GrayBand(720, 720, 2, 200);
+  wide.replicationCode = 1;
+  Ht0Job doubled(wide, table.info, levels);
+  Ht0Job plain(GrayBand(720, 720, 2, 200), table.info, levels);
+  std::vector<uint8_t> half(200), full(400);
+  for (int x = 0; x < 100; ++x) {
+    half[x] = half[100 + x] = static_cast<uint8_t>(40 + x);
+    full[2 * x] = full[2 * x + 1] = full[200 + 2 * x] = full[200 + 2 * x + 1] = static_cast<uint8_t>(40 + x);
+  }
+  for (int y = 0; y < 20; y += 2) {
+    std::vector<uint8_t> a(100), b(100);
+    const uint8_t* inA[2] = {half.data(), half.data() + 100};
+    const uint8_t* inB[2] = {full.data(), full.data() + 200};
+    uint8_t* outA[2] = {a.data(), a.data() + 50};
+    uint8_t* outB[2] = {b.data(), b.data() + 50};
+    ASSERT_EQ(Ht0ProcessLines(doubled.context, inA, outA, 50, 0, 200, 0, 2, y, 0, 0), kImgOk);
+    ASSERT_EQ(Ht0ProcessLines(plain.context, inB, outB, 50, 0, 200, 0, 2, y, 0, 0), kImgOk);
+    EXPECT_EQ(a, b) << y;
+  }
+}
+
+}  // namespace
+}  // namespace korvane::imaging::test

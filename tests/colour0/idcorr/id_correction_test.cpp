@@ -230,3 +230,31 @@ TEST(IdCorrection, DualModeWeighsTheIdsOfTheDotSizesThatMakeALevel) {
 
 }  // namespace
 }  // namespace korvane::imaging
+
+namespace korvane::imaging {
+namespace {
+
+TEST(IdCorrection, AnOldSelectionTableNamesTheCorrectionBlockInATableOfItsOwn) {
+  ColourFixture f({52, 47});
+  f.colour->selectionVersion = 400;
+  f.colour->band.screenMode = 1;
+  f.colour->band.outBit = 2;
+  f.colour->band.resolutionX = f.colour->band.resolutionY = 720;
+  IdCorrection* correction = nullptr;
+  int32_t next = 0;
+  ASSERT_EQ(IdCorrCreate(f.colour.get(), nullptr, &f.band, &next, &correction), kImgOk);
+  const std::vector<uint8_t> map = {0xFF};
+  ASSERT_EQ(IdCorrLoadBlock(correction, map, &next), kImgOk);
+  ASSERT_EQ(IdCorrLoadBlock(correction, Bytes(kSingleData), &next), kImgOk);
+  ASSERT_EQ(next, 1900);  // the block base plus 900
+  const std::string table =
+      "//400\r\nold table\r\n2077 100 ED Plain 720 720 D0 0 2\r\n//\r\nNone ED\r\nPlain\r\nD0\r\nD0\r\n";
+  ASSERT_EQ(IdCorrLoadBlock(correction, Bytes(table), &next), kImgOk);
+  EXPECT_EQ(next, 2077);
+  ASSERT_EQ(IdCorrLoadBlock(correction, CorrectionBlock(), &next), kImgOk);
+  EXPECT_EQ(f.grid[0], 111);
+  EXPECT_EQ(IdCorrDestroy(correction), kImgOk);
+}
+
+}  // namespace
+}  // namespace korvane::imaging
