@@ -74,13 +74,15 @@ int Send(WeaveContext& c, int32_t id, const Params& params) {
   return 1;
 }
 
-int CmdColour(WeaveContext& c, int32_t plane) {
+}  // namespace
+
+int WeaveCmdColour(WeaveContext& c, int32_t plane) {
   if (c.style.longColour) return Send(c, kCmdColourLong, Params().LE16(plane < 8 ? kLongColour[plane] : 0));
   const int32_t index = c.mode.kind == 2 ? plane + 1 : plane;
   return Send(c, kCmdColourShort, Params().U8(index >= 0 && index < 4 ? kShortColour[index] : 0));
 }
 
-int CmdPositionAbsolute(WeaveContext& c, int32_t position) {
+int WeaveCmdPositionAbsolute(WeaveContext& c, int32_t position) {
   const WeaveModeRecord& m = c.mode;
   int64_t offset = m.leftOffset;
   if (m.horizontalResolution == 1440 && !c.style.noScaling) offset = offset * 1440 / m.verticalResolution;
@@ -90,7 +92,7 @@ int CmdPositionAbsolute(WeaveContext& c, int32_t position) {
   return Send(c, kCmdHorizontalAbsolute32, Params().LE32(static_cast<uint32_t>(sum)));
 }
 
-int CmdPositionRelative(WeaveContext& c, int32_t position) {
+int WeaveCmdPositionRelative(WeaveContext& c, int32_t position) {
   const WeaveModeRecord& m = c.mode;
   if (m.leftOffset == 0 && position == 0) return 1;
   const bool fine = m.horizontalResolution == 1440;
@@ -105,18 +107,18 @@ int CmdPositionRelative(WeaveContext& c, int32_t position) {
   return 1;
 }
 
-int CmdPosition(WeaveContext& c, int32_t position) {
-  return c.style.absolutePosition ? CmdPositionAbsolute(c, position) : CmdPositionRelative(c, position);
+int WeaveCmdPosition(WeaveContext& c, int32_t position) {
+  return c.style.absolutePosition ? WeaveCmdPositionAbsolute(c, position) : WeaveCmdPositionRelative(c, position);
 }
 
-int CmdDotShift(WeaveContext& c, int32_t shift) {
+int WeaveCmdDotShift(WeaveContext& c, int32_t shift) {
   const WeaveModeRecord& m = c.mode;
   const int32_t value = m.horizontalResolution == 1440 ? shift : shift * 1440 / m.verticalResolution;
   return Send(c, kCmdDotShift,
               Params().U8(static_cast<uint32_t>(value) & 0xFF).U8(static_cast<uint16_t>(m.dotSize) & 0xFF));
 }
 
-int CmdFeed(WeaveContext& c, int32_t lines) {
+int WeaveCmdFeed(WeaveContext& c, int32_t lines) {
   if (c.style.feed32) {
     if (lines < 0) return 0;
     int64_t left = lines;
@@ -139,14 +141,14 @@ int CmdFeed(WeaveContext& c, int32_t lines) {
 }
 
 // The vertical density byte and the row count of the current phase.
-void RasterDensity(const WeaveContext& c, int32_t& density, int32_t& rows) {
+void WeaveRasterDensity(const WeaveContext& c, int32_t& density, int32_t& rows) {
   const WeaveModeRecord& m = c.mode;
   const int32_t step = std::max(1, m.verticalResolution / std::max(1, m.linesPerPitch));
   density = (c.style.newStyle ? 14400 : 3600) / step;
   rows = static_cast<uint16_t>(c.phases[c.counters.phase].HeadRows());
 }
 
-int CmdRasterHeader(WeaveContext& c, int32_t rowBytes, int32_t density, int32_t rows, int32_t plane,
+int WeaveCmdRasterHeader(WeaveContext& c, int32_t rowBytes, int32_t density, int32_t rows, int32_t plane,
                     int32_t compress) {
   const WeaveModeRecord& m = c.mode;
   const int32_t passes = std::max(1, c.phases[c.counters.phase].horizontalPasses);
@@ -173,19 +175,19 @@ int CmdRasterHeader(WeaveContext& c, int32_t rowBytes, int32_t density, int32_t 
               Params().U8(compress).U8(density).U8(horizontal).U8(rows).LE16(static_cast<uint32_t>(dots)));
 }
 
-int CmdResolution(WeaveContext& c) {
+int WeaveCmdResolution(WeaveContext& c) {
   int32_t density = 0, rows = 0;
-  RasterDensity(c, density, rows);
+  WeaveRasterDensity(c, density, rows);
   const int32_t horizontal = c.phases[2].horizontalPasses * 14400 / c.mode.horizontalResolution;
   return Send(c, kCmdResolution, Params().U8(density).U8(horizontal));
 }
 
-int CmdPassMark(WeaveContext& c) {
+int WeaveCmdPassMark(WeaveContext& c) {
   if (c.mode.weaveStyle != 1) return 1;
   return Send(c, kCmdPassMark, Params());
 }
 
-int EmitPageStart(WeaveContext& c) {
+int WeaveEmitPageStart(WeaveContext& c) {
   switch (c.style.weaveModeCommand) {
     case 0:
       break;
@@ -203,13 +205,13 @@ int EmitPageStart(WeaveContext& c) {
       c.counters.error = kWeaveRefused;
       return 0;
   }
-  if (c.style.dotSizeCommand && !CmdDotShift(c, 0)) return 0;
-  if (c.style.newStyle && !CmdResolution(c)) return 0;
+  if (c.style.dotSizeCommand && !WeaveCmdDotShift(c, 0)) return 0;
+  if (c.style.newStyle && !WeaveCmdResolution(c)) return 0;
   return 1;
 }
 
 // Tells the printer whether the coming band needs any ink but plane 0's.
-int EmitBandMode(WeaveContext& c) {
+int WeaveEmitBandMode(WeaveContext& c) {
   const WeaveModeRecord& m = c.mode;
   const int32_t pitch = m.linesPerPitch;
   if (c.control.bandMode == -1 || m.planes <= 1 || c.counters.passInPhase % pitch != 0) return 1;
@@ -240,7 +242,7 @@ int EmitBandMode(WeaveContext& c) {
               Params().U8(onlyPlane0 ? 1 : 0).U8(static_cast<uint16_t>(c.control.bandMode) & 0xFF));
 }
 
-int EmitFeed(WeaveContext& c) {
+int WeaveEmitFeed(WeaveContext& c) {
   const WeaveModeRecord& m = c.mode;
   const int32_t top = m.topOffset > 0 ? m.topOffset : m.topMargin;
   const int64_t distance = static_cast<int64_t>(top) + c.pass.base - c.counters.position;
@@ -248,30 +250,30 @@ int EmitFeed(WeaveContext& c) {
     c.counters.error = kWeaveRefused;
     return 0;
   }
-  if (distance > 0) return CmdFeed(c, static_cast<int32_t>(distance));
+  if (distance > 0) return WeaveCmdFeed(c, static_cast<int32_t>(distance));
   if (c.style.passMarkMode == 2 && c.counters.dataSent) {
-    if (!CmdPassMark(c)) return 0;
+    if (!WeaveCmdPassMark(c)) return 0;
     c.counters.dataSent = 0;
   }
   return 1;
 }
 
-int EmitDirection(WeaveContext& c) {
+int WeaveEmitDirection(WeaveContext& c) {
   if (!c.style.direction || !c.control.offsetString) return 1;
   return Send(c, kCmdDirection, Params().U8(c.counters.pass % 2 == 0 ? 0x31 : 0x33));
 }
 
-int EmitPosition(WeaveContext& c, int32_t startPixel) {
+int WeaveEmitPosition(WeaveContext& c, int32_t startPixel) {
   const int32_t unit = c.phases[c.counters.phase].horizontalPasses * c.mode.bitsPerPixel * 8;
   if (unit <= 0 || startPixel % unit != 0) {
     c.counters.error = kWeaveRefused;
     return 0;
   }
   const int32_t position = WeaveHorizontalPassOffset(c, startPixel);
-  return c.style.dotShift ? CmdDotShift(c, position) : CmdPosition(c, position);
+  return c.style.dotShift ? WeaveCmdDotShift(c, position) : WeaveCmdPosition(c, position);
 }
 
-int EmitPlanes(WeaveContext& c) {
+int WeaveEmitPlanes(WeaveContext& c) {
   const WeaveModeRecord& m = c.mode;
   bool positioned = false;
   int32_t previousOffset = -1;
@@ -282,21 +284,21 @@ int EmitPlanes(WeaveContext& c) {
     if (c.pass.rowBytes <= 0) continue;
     if (c.style.dotShift) {
       if (!positioned) {
-        if (!EmitPosition(c, startPixel)) return 0;
+        if (!WeaveEmitPosition(c, startPixel)) return 0;
         positioned = true;
       }
-      if (!c.style.newStyle && !CmdColour(c, plane)) return 0;
+      if (!c.style.newStyle && !WeaveCmdColour(c, plane)) return 0;
     } else {
-      if (!c.style.newStyle && !CmdColour(c, plane)) return 0;
-      if (!EmitPosition(c, startPixel)) return 0;
+      if (!c.style.newStyle && !WeaveCmdColour(c, plane)) return 0;
+      if (!WeaveEmitPosition(c, startPixel)) return 0;
     }
     if (c.spill && m.colourOffsets[plane] != previousOffset) {
       if (!WeaveLoadSpilledSlots(c, plane)) return 0;
     }
     previousOffset = m.colourOffsets[plane];
     int32_t density = 0, rows = 0;
-    RasterDensity(c, density, rows);
-    if (!CmdRasterHeader(c, c.pass.rowBytes, density, rows, plane, c.pass.compress)) return 0;
+    WeaveRasterDensity(c, density, rows);
+    if (!WeaveCmdRasterHeader(c, c.pass.rowBytes, density, rows, plane, c.pass.compress)) return 0;
     for (int32_t r = 0; r < rows; ++r) {
       if (!WeaveEmitRow(c, plane, r)) return 0;
     }
@@ -305,8 +307,6 @@ int EmitPlanes(WeaveContext& c) {
   }
   return 1;
 }
-
-}  // namespace
 
 int WeaveSinkSend(SinkBlock* sink, int32_t id, std::span<const uint8_t> bytes) {
   if (sink == nullptr || sink->environment == nullptr) return 0;
@@ -341,14 +341,14 @@ int WeaveCmdFormFeed(WeaveContext& c) {
 
 int WeaveEmitPass(WeaveContext& c) {
   if (!c.counters.pageStartSent) {
-    if (!EmitPageStart(c)) return 0;
+    if (!WeaveEmitPageStart(c)) return 0;
     c.counters.pageStartSent = 1;
   }
-  if (!EmitBandMode(c)) return 0;
-  if (!EmitFeed(c)) return 0;
-  if (!EmitDirection(c)) return 0;
-  if (!EmitPlanes(c)) return 0;
-  if (c.style.passMarkMode == 1 && !CmdPassMark(c)) return 0;
+  if (!WeaveEmitBandMode(c)) return 0;
+  if (!WeaveEmitFeed(c)) return 0;
+  if (!WeaveEmitDirection(c)) return 0;
+  if (!WeaveEmitPlanes(c)) return 0;
+  if (c.style.passMarkMode == 1 && !WeaveCmdPassMark(c)) return 0;
   return 1;
 }
 

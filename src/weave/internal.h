@@ -72,6 +72,23 @@ int WeaveEncodeCommand(WeaveContext& c, int32_t id, std::span<const uint8_t> par
 int WeaveSinkSend(SinkBlock* sink, int32_t id, std::span<const uint8_t> bytes);
 int WeaveEmitPass(WeaveContext& c);
 int WeaveCmdFormFeed(WeaveContext& c);
+int WeaveCmdColour(WeaveContext& c, int32_t plane);
+int WeaveCmdPositionAbsolute(WeaveContext& c, int32_t position);
+int WeaveCmdPositionRelative(WeaveContext& c, int32_t position);
+int WeaveCmdPosition(WeaveContext& c, int32_t position);
+int WeaveCmdDotShift(WeaveContext& c, int32_t shift);
+int WeaveCmdFeed(WeaveContext& c, int32_t lines);
+void WeaveRasterDensity(const WeaveContext& c, int32_t& density, int32_t& rows);
+int WeaveCmdRasterHeader(WeaveContext& c, int32_t rowBytes, int32_t density, int32_t rows, int32_t plane,
+                         int32_t compress);
+int WeaveCmdResolution(WeaveContext& c);
+int WeaveCmdPassMark(WeaveContext& c);
+int WeaveEmitPageStart(WeaveContext& c);
+int WeaveEmitBandMode(WeaveContext& c);
+int WeaveEmitFeed(WeaveContext& c);
+int WeaveEmitDirection(WeaveContext& c);
+int WeaveEmitPosition(WeaveContext& c, int32_t startPixel);
+int WeaveEmitPlanes(WeaveContext& c);
 
 // Engine.
 int WeavePrintPass(WeaveContext& c);

@@ -1,0 +1,540 @@
+// The engine's steps one at a time, against worked examples.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "weave/internal.h"
+#include "weave_fixture.h"
+
+namespace korvane::weave::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A context put together by hand, with a captured sink.
+struct Bench {
+  TestEnvironment env{{}};
+  std::unique_ptr<WeaveContext> owner = std::make_unique<WeaveContext>();
+  WeaveContext& c = *owner;
+  Bench() {
+    c.sink.environment = &env;
+    c.mode.horizontalResolution = 720;
+    c.mode.verticalResolution = 720;
+    c.mode.linesPerPitch = 4;
+    c.mode.bitsPerPixel = 1;
+    c.mode.planes = 1;
+    for (int p = 0; p < kPhaseCount; ++p) {
+      c.tables[p].index = p;
+      c.tables[p].referencePhase = p;
+    }
+  }
+};
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+TEST(WeaveRle, WorkedExamples) {
+  Bytes out(400);
+  const Bytes equal(130, 0x5A);
+  ASSERT_EQ(WeaveRleEncode(equal.data(), out.data(), 130, true, 253), 5);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 5), (Bytes{0x81, 0x5A, 0x01, 0x5A, 0x5A}));
+
+  const Bytes five{1, 2, 3, 4, 5};
+  ASSERT_EQ(WeaveRleEncode(five.data(), out.data(), 5, true, 253), 6);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 6), (Bytes{0x04, 1, 2, 3, 4, 5}));
+
+  Bytes distinct(200);
+  for (int i = 0; i < 200; ++i) distinct[i] = static_cast<uint8_t>(i);
+  ASSERT_EQ(WeaveRleEncode(distinct.data(), out.data(), 200, true, 253), 202);
+  EXPECT_EQ(out[0], 126);    // 127 bytes
+  EXPECT_EQ(out[128], 72);   // then 73
+  EXPECT_EQ(out[129], 127);  // starting with the 128th byte
+  // The dry run measures the same.
+  EXPECT_EQ(WeaveRleEncode(distinct.data(), nullptr, 200, false, 253), 202);
+
+  // Short runs inside a literal block stay literal; a run of the threshold starts its own code.
+  const Bytes mixed{7, 7, 1, 2, 9, 9, 9, 9};
+  ASSERT_EQ(WeaveRleEncode(mixed.data(), out.data(), 8, true, 253), 7);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 7), (Bytes{0x03, 7, 7, 1, 2, 0xFD, 9}));
+}
+
+TEST(WeaveStore, BitShiftAndBookkeeping) {
+  Bench b;
+  b.c.mode.bytesPerLine = 8;
+  b.c.control.leftTrim = 1;
+  Bytes image(8);
+  LineSlot slot;
+  slot.flags = kSlotInMemory;
+  slot.data = image.data();
+  const Bytes ff{0xFF};
+  ASSERT_TRUE(WeaveStorePlane(b.c, slot, ff.data(), 2, 1, 0, 3));
+  EXPECT_EQ(image, (Bytes{0, 0, 0x1F, 0xE0, 0, 0, 0, 0}));
+  EXPECT_EQ(slot.firstByte[0], 2);
+  EXPECT_EQ(slot.blank[0], 0);
+
+  const Bytes line{0, 0x81, 0, 0x42, 0, 0};
+  ASSERT_TRUE(WeaveStorePlane(b.c, slot, line.data(), 1, 6, 0, 0));
+  EXPECT_EQ(image, (Bytes{0, 0, 0x81, 0, 0x42, 0, 0, 0}));
+  EXPECT_EQ(slot.firstByte[0], 2);
+  EXPECT_EQ(slot.trailingBytes[0], 3);
+
+  const Bytes zeros(8, 0);
+  ASSERT_TRUE(WeaveStorePlane(b.c, slot, zeros.data(), 0, 8, 0, 0));
+  EXPECT_EQ(slot.blank[0], 1);
+  EXPECT_EQ(slot.firstByte[0], 8);
+  EXPECT_EQ(slot.trailingBytes[0], 8);
+
+  // Exactly the line fits; one byte more does not.
+  const Bytes nine(9, 1);
+  EXPECT_TRUE(WeaveStorePlane(b.c, slot, nine.data(), 0, 8, 0, 0));
+  EXPECT_FALSE(WeaveStorePlane(b.c, slot, nine.data(), 0, 9, 0, 0));
+  EXPECT_EQ(b.c.counters.error, kWeaveLineTooLong);
+}
+
+TEST(WeaveStore, MirroredLinesRunFromTheEnd) {
+  Bench b;
+  b.c.mode.bytesPerLine = 6;
+  b.c.mode.mirrorPadding = 1;
+  b.c.control.mirror = 1;
+  b.c.control.leftTrim = 1;
+  WeaveLoadThinningLuts(b.c);  // builds the reversal table even without a thinning file
+  Bytes image(6);
+  LineSlot slot;
+  slot.flags = kSlotInMemory;
+  slot.data = image.data();
+  const Bytes line{0x80, 0x03};
+  ASSERT_TRUE(WeaveStorePlane(b.c, slot, line.data(), 0, 2, 0, 0));
+  // Padding, then the first byte reversed, then the second.
+  EXPECT_EQ(image, (Bytes{0, 0, 0, 0xC0, 0x01, 0}));
+  EXPECT_EQ(slot.trailingBytes[0], 1);
+  EXPECT_EQ(slot.firstByte[0], 3);
+}
+
+TEST(WeaveStore, RingsByLinePhase) {
+  Bench b;
+  b.c.mode.linesPerPitch = 8;
+  EXPECT_EQ(WeaveRingOf(b.c, -3), 5);
+  EXPECT_EQ(WeaveRingOf(b.c, 13), 5);
+}
+
+TEST(WeaveEncoder, FeedsInChunks) {
+  Bench b;
+  ASSERT_TRUE(WeaveCmdFeed(b.c, 0x4000));
+  EXPECT_EQ(b.env.out,
+            Cat({{0x1B, 0x28, 0x76, 0x02, 0x00, 0xFF, 0x3F}, {0x1B, 0x28, 0x76, 0x02, 0x00, 0x01, 0x00}}));
+  b.env.out.clear();
+  ASSERT_TRUE(WeaveCmdFeed(b.c, 0x3FFF));
+  EXPECT_EQ(b.env.out.size(), 7u);
+  b.env.out.clear();
+  b.c.counters.position = 0;
+  ASSERT_TRUE(WeaveCmdFeed(b.c, 70000));
+  ASSERT_EQ(b.env.out.size(), 35u);
+  EXPECT_EQ(b.env.out[33] | b.env.out[34] << 8, 4468);
+  EXPECT_EQ(b.c.counters.position, 70000);
+  b.env.out.clear();
+  b.c.style.feed32 = 1;
+  ASSERT_TRUE(WeaveCmdFeed(b.c, 70000));
+  EXPECT_EQ(b.env.out, (Bytes{0x1B, 0x28, 0x76, 0x04, 0x00, 0x70, 0x11, 0x01, 0x00}));
+}
+
+TEST(WeaveEncoder, Positions) {
+  Bench b;
+  ASSERT_TRUE(WeaveCmdPosition(b.c, 0));
+  EXPECT_TRUE(b.env.out.empty());
+  ASSERT_TRUE(WeaveCmdPosition(b.c, 0x8000));
+  EXPECT_EQ(b.env.out, Cat({{0x1B, 0x5C, 0xFF, 0x3F}, {0x1B, 0x5C, 0xFF, 0x3F}, {0x1B, 0x5C, 0x02, 0x00}}));
+  b.env.out.clear();
+  b.c.style.absolutePosition = 1;
+  ASSERT_TRUE(WeaveCmdPosition(b.c, 0));
+  EXPECT_TRUE(b.env.out.empty());
+  ASSERT_TRUE(WeaveCmdPosition(b.c, 100));
+  EXPECT_EQ(b.env.out, (Bytes{0x1B, 0x28, 0x24, 0x04, 0x00, 100, 0, 0, 0}));
+  EXPECT_FALSE(WeaveCmdPosition(b.c, 0x8000000));
+}
+
+TEST(WeaveEncoder, HeadersColoursAndPageStart) {
+  Bench b;
+  b.c.style.newStyle = 1;
+  b.c.phases[0].horizontalPasses = 2;
+  b.c.phases[0].groups[0] = 180;
+  ASSERT_TRUE(WeaveCmdRasterHeader(b.c, 40, 80, 180, 7, 1) == 0);  // seven-ink table has no plane 7
+  EXPECT_EQ(b.c.counters.error, kWeaveRefused);
+  b.c.style.colourTable = 1;
+  ASSERT_TRUE(WeaveCmdRasterHeader(b.c, 40, 80, 180, 7, 1));
+  EXPECT_EQ(b.env.out, (Bytes{0x1B, 0x69, 0x30, 0x01, 0x01, 20, 0, 180, 0}));
+  b.env.out.clear();
+  // New-style streams carry no colour commands.
+  EXPECT_FALSE(WeaveEncodeCommand(b.c, kCmdColourShort, Bytes{0}));
+  EXPECT_FALSE(WeaveEncodeCommand(b.c, 24, {}));
+  EXPECT_FALSE(WeaveEncodeCommand(b.c, kCmdNone, {}));
+
+  b.c.style.weaveModeCommand = 2;
+  b.c.mode.modeBlockCount = 0;
+  ASSERT_TRUE(WeaveEmitPageStart(b.c));
+  EXPECT_EQ(Bytes(b.env.out.begin(), b.env.out.begin() + 5), (Bytes{0x1B, 0x28, 0x69, 0x00, 0x00}));
+  b.c.style.weaveModeCommand = 3;
+  EXPECT_FALSE(WeaveEmitPageStart(b.c));
+
+  b.env.out.clear();
+  b.c.style.newStyle = 0;
+  b.c.style.longColour = 1;
+  ASSERT_TRUE(WeaveCmdColour(b.c, 4));
+  EXPECT_EQ(b.env.out, (Bytes{0x1B, 0x28, 0x72, 0x02, 0x00, 0x01, 0x02}));
+  b.env.out.clear();
+  b.c.style.longColour = 0;
+  b.c.mode.kind = 2;  // three inks: each plane takes the next plane's short code
+  ASSERT_TRUE(WeaveCmdColour(b.c, 0));
+  EXPECT_EQ(b.env.out, (Bytes{0x1B, 0x72, 0x02}));
+}
+
+TEST(WeaveEncoder, DirectionByPassParity) {
+  Bench b;
+  b.c.style.direction = 1;
+  b.c.control.offsetString = 1;
+  b.c.counters.pass = 0;
+  ASSERT_TRUE(WeaveEmitDirection(b.c));
+  b.c.counters.pass = 1;
+  ASSERT_TRUE(WeaveEmitDirection(b.c));
+  EXPECT_EQ(b.env.out, (Bytes{0x1B, 0x55, 0x31, 0x1B, 0x55, 0x33}));
+}
+
+TEST(WeaveScheduler, FeedCodes) {
+  Bench b;
+  b.c.phases[1].subPasses = 4;
+  b.c.tables[1].feedCode = kFeedSubPass;
+  std::vector<int> ones;
+  for (int k = 0; k < 12; ++k) {
+    int32_t f = -1;
+    ASSERT_TRUE(WeaveFeedValue(b.c, k, 1, f));
+    if (f == 1) ones.push_back(k);
+  }
+  EXPECT_EQ(ones, (std::vector<int>{3, 7, 11}));
+  b.c.tables[0].feedCode = kFeedGroup0;  // has no meaning before phase 2
+  int32_t f = 0;
+  EXPECT_FALSE(WeaveFeedValue(b.c, 0, 0, f));
+  EXPECT_EQ(b.c.counters.error, kWeaveBadThinning);
+  b.c.tables[2].feedCode = -10;
+  EXPECT_FALSE(WeaveFeedValue(b.c, 0, 2, f));
+  b.c.tables[2].feedCode = kFeedList;
+  b.c.tables[2].feeds.count = 3;
+  b.c.tables[2].feeds.entries = {5, 6, 7};
+  ASSERT_TRUE(WeaveFeedValue(b.c, 4, 2, f));
+  EXPECT_EQ(f, 6);
+  int32_t sum = 0;
+  ASSERT_TRUE(WeaveSumFeeds(b.c, 0, 4, 2, sum));
+  EXPECT_EQ(sum, 5 + 6 + 7 + 5);
+}
+
+// Phase 3 at the bottom of a page of pitch 8 and four sub-passes.
+struct Bottom : Bench {
+  Bottom(int key, int code, int feedCode) {
+    c.mode.linesPerPitch = 8;
+    c.mode.pageLines = 2000;
+    for (int p : {2, 3}) {
+      c.phases[p].groups[0] = 45;
+      c.phases[p].groups[1] = 135;
+      c.phases[p].subPasses = 4;
+      c.phases[p].pitch = 8;
+    }
+    c.phases[3].key = key;
+    c.tables[1].feedCode = kFeedSubPass;
+    c.tables[2].feedCode = kFeedGroup0;
+    c.tables[2].passLimit = kNoPassLimit;
+    c.tables[3].feedCode = feedCode;
+    c.tables[3].phaseCode = code;
+    c.tables[3].passLimit = 32;
+  }
+  // The base line of the last phase-2 pass that leaves bottom distance d.
+  int BaseFor(int d) const { return c.mode.pageLines + (1 - 180) * 8 - 1 - d; }
+};
+
+TEST(WeaveBoundaries, EndPhaseByKey) {
+  {
+    Bottom b(8, 50, kFeedGroup0);
+    int32_t base = b.BaseFor(20), phase = 2, k = 5;
+    ASSERT_TRUE(WeaveSetupBottom(b.c, base, phase, k, base, 45));
+    EXPECT_EQ(phase, 3);
+    EXPECT_EQ(k, 0);
+    EXPECT_EQ(base, b.BaseFor(20) + 11);
+    EXPECT_EQ(b.c.tables[3].passLimit, 16);
+    EXPECT_EQ(b.c.tables[3].start, base);
+  }
+  for (auto [d, limit] : {std::pair{20, 44}, std::pair{5, 31}}) {
+    Bottom b(4, 50, kFeedGroup0);
+    int32_t base = b.BaseFor(d), phase = 2, k = 5;
+    ASSERT_TRUE(WeaveSetupBottom(b.c, base, phase, k, base, 45));
+    EXPECT_EQ(b.c.bottomDistance, d);
+    EXPECT_EQ(b.c.tables[3].passLimit, limit) << "distance " << d;
+    EXPECT_EQ(base, b.BaseFor(d) + 45);
+  }
+  {
+    Bottom b(99, 50, kFeedGroup0);
+    int32_t base = b.BaseFor(20), phase = 2, k = 5;
+    EXPECT_FALSE(WeaveSetupBottom(b.c, base, phase, k, base, 45));
+    EXPECT_EQ(b.c.counters.error, kWeaveBadThinning);
+  }
+}
+
+TEST(WeaveBoundaries, EndPhaseByCode) {
+  Bottom b(3, 102, kFeedThree);
+  int32_t base = b.BaseFor(40), phase = 2, k = 5;
+  ASSERT_TRUE(WeaveSetupBottom(b.c, base, phase, k, base, 45));
+  EXPECT_EQ(b.c.tables[3].passLimit, 32 + 33 / 3);
+  EXPECT_EQ(base, b.BaseFor(40) + 3);
+  Bottom none(3, 108, kFeedThree);
+  base = none.BaseFor(40);
+  phase = 2;
+  k = 5;
+  EXPECT_FALSE(WeaveSetupBottom(none.c, base, phase, k, base, 45));
+  Bottom empty(3, 104, kFeedThree);
+  empty.c.tables[3].passLimit = 0;
+  EXPECT_FALSE(WeaveSetupBottom(empty.c, base, phase, k, base, 45));
+  EXPECT_EQ(empty.c.counters.error, kWeavePageEnd);
+}
+
+TEST(WeaveBoundaries, BottomPhaseStart) {
+  for (auto [code, key, q, offset] :
+       {std::tuple{-200, 1, 9, 6}, std::tuple{-3, 0, 2, 2}, std::tuple{7, 0, 2, 7},
+        std::tuple{-200, 24, 0, 5}, std::tuple{-200, 24, 8, 8}}) {
+    Bench b;
+    b.c.mode.linesPerPitch = 8;
+    b.c.phases[4].groups[0] = 30;
+    b.c.phases[4].subPasses = 1;
+    b.c.phases[4].pitch = 8;
+    b.c.phases[4].key = key;
+    b.c.tables[4].phaseCode = code;
+    b.c.tables[4].feedCode = kFeedGroup0;
+    b.c.tables[4].passLimit = kNoPassLimit;
+    b.c.bottomDistance = q;
+    int32_t base = 0;
+    ASSERT_TRUE(WeaveStartBottomPhase(b.c, base, 500));
+    EXPECT_EQ(base, 500 + offset + 30) << "code " << code << " key " << key << " q " << q;
+    EXPECT_EQ(b.c.tables[4].start, base);
+  }
+  Bench b;
+  b.c.tables[4].phaseCode = -200;
+  b.c.phases[4].key = 2;
+  int32_t base = 0;
+  EXPECT_FALSE(WeaveStartBottomPhase(b.c, base, 500));
+}
+
+// Set-up from the data files, short of the phase tables.
+struct OpenedMode {
+  DataOptions options;
+  DataFiles files;
+  TestEnvironment env{{}};
+  WeavePageWindow window{400, -1, nullptr};
+  WeavePageDescriptor page{1, &window};
+  WeaveOpenArgs args;
+  WeaveContext* context = nullptr;
+
+  explicit OpenedMode(std::vector<TestMode> modes) {
+    options.modes = std::move(modes);
+    files = MakeWeaveData(options);
+    args.kind = 8;
+    args.horizontalResolution = options.modes[0].h;
+    args.verticalResolution = options.modes[0].v;
+    args.flags =
+        kWeaveStyle2 | kWeaveEdgeAndReset | (options.modes[0].bits == 2 ? uint32_t{kWeaveTwoBits} : 0u);
+    args.bytesPerLine = 16;
+    args.pageLines = 400;
+    args.page = &page;
+  }
+  ~OpenedMode() { WeaveFreeContext(context); }
+  bool Create() {
+    env = TestEnvironment(files);
+    args.sink.environment = &env;
+    WeaveFreeContext(context);
+    context = nullptr;
+    return WeaveCreateContext(&context, args) != 0;
+  }
+};
+
+TEST(WeaveSetUp, MarginsScaleFrom360) {
+  for (auto [v, lines] : {std::pair{720, 72}, std::pair{180, 18}}) {
+    OpenedMode s({{v, v, 2, 1, 1}});
+    s.files[1001] = Words({9, 253, 36, 0, 0, 1, 0, 0, 0, -1});
+    ASSERT_TRUE(s.Create());
+    EXPECT_EQ(s.context->mode.topMargin, lines);
+  }
+}
+
+TEST(WeaveSetUp, KeysChooseStyleAndPitch) {
+  OpenedMode band({{180, 180, 1, 0, 1}});
+  ASSERT_TRUE(band.Create());
+  EXPECT_EQ(band.context->mode.weaveStyle, 2);
+  EXPECT_EQ(band.context->mode.linesPerPitch, 1);
+  EXPECT_EQ(band.context->mode.weaveKey, 0);
+
+  OpenedMode interlaced({{720, 720, 1, 1, 1}, {360, 360, 1, 1, 1}, {1440, 720, 1, 4, 2}});
+  interlaced.args.horizontalResolution = 1440;
+  // The third mode's row names key 3 and a pitch divisor of 90.
+  const size_t row = 1 + 2 * 13;
+  interlaced.files[1103][2 * (row + 8)] = 90;
+  ASSERT_TRUE(interlaced.Create());
+  EXPECT_EQ(interlaced.context->mode.weaveStyle, 1);
+  EXPECT_EQ(interlaced.context->mode.weaveKey, 3);
+  EXPECT_EQ(interlaced.context->mode.linesPerPitch, 8);
+}
+
+TEST(WeaveSetUp, ColourOffsetsAndPlaneOrder) {
+  OpenedMode s({{720, 720, 1, 1, 1}});
+  s.args.kind = 1;  // four inks
+  s.files[1001] = Words({9, 253, 0, 0, 0, 1, 0, 0, 0, 0});
+  s.files[1102] = s.files[1103];
+  s.files[107] = Words({14, 720, 0, 10, 30, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  ASSERT_TRUE(s.Create());
+  const WeaveModeRecord& m = s.context->mode;
+  EXPECT_EQ(std::vector<int>(m.planeOrder, m.planeOrder + 4), (std::vector<int>{1, 2, 0, 3}));
+  EXPECT_EQ(m.largestOffset, 30);
+  // Offsets in 1/360 inch at 720 lines per inch: twice the lines.
+  s.files[107] = Words({14, 360, 0, 10, 30, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  ASSERT_TRUE(s.Create());
+  EXPECT_EQ(s.context->mode.colourOffsets[1], 60);
+  // Row 0x8000 means none: the file is not read at all.
+  s.files[1001] = Words({9, 253, 0, 0, 0, 1, 0, 0, 0, -32768});
+  s.files.erase(107);
+  ASSERT_TRUE(s.Create());
+  EXPECT_EQ(s.context->mode.largestOffset, 0);
+}
+
+TEST(WeaveSetUp, ColourOffsetString) {
+  OpenedMode s({{720, 720, 2, 1, 1}});
+  s.window.colourOffsets = "ABC0AFF";
+  // Base bit offset 12 (parameter 12): the offsets must stay within it.
+  s.files[1001] = Words({13, 253, 0, 0, 0, 1, 0, 0, 0, -1, 0, 0, 720, 12});
+  ASSERT_TRUE(s.Create());
+  EXPECT_EQ(s.context->mode.colourBitOffsets[0], 20);
+  EXPECT_EQ(s.context->mode.colourBitOffsets[1], -2);
+  EXPECT_EQ(s.context->control.offsetString, 1);
+  s.files[1001] = Words({13, 253, 0, 0, 0, 1, 0, 0, 0, -1, 0, 0, 720, 4});
+  EXPECT_FALSE(s.Create());
+}
+
+TEST(WeaveSetUp, KeyRemap) {
+  OpenedMode s({{720, 720, 1, 1, 1}});
+  s.files[1001] = Words({9, 253, 0, 0, 0, 0, 0, 0, 0, -1});  // remap mode 0
+  s.files[1103][2 * (1 + 5)] = 1500 & 0xFF;
+  s.files[1103][2 * (1 + 5) + 1] = 1500 >> 8;
+  s.files[1015] = Words({1, 1500, 3, 2, 40, 41});
+  s.window.maskCode = 5;
+  // Rows up to key 41, all as the mode's own.
+  std::vector<int> records{20};
+  for (int key = 0; key <= 41; ++key)
+    for (int w : {179, 0, 0, 0, -1, -1, -1, -1, -4, -1, 104, 1, 0, 1, 179, -1, 1, 0, 0, 0})
+      records.push_back(w);
+  s.files[1] = Words(records);
+  ASSERT_TRUE(s.Create());
+  EXPECT_EQ(s.context->mode.weaveKey, 41);  // 5 mod 3 = 2: the second key of the list
+  s.files[1015] = Words({1, 1501, 3, 2, 40, 41});
+  EXPECT_FALSE(s.Create());
+}
+
+// The entry points, through the public interface.
+struct Engine {
+  DataOptions options;
+  TestEnvironment env;
+  WeavePageWindow window{300, -1, nullptr};
+  WeavePageDescriptor page{1, &window};
+  WeaveContext* context = nullptr;
+  Bytes line = Bytes(16, 0x11);
+
+  Engine() : options{{{720, 720, 1, 2, 1}}, false, true}, env(MakeWeaveData(options)) {
+    WeaveOpenArgs args;
+    args.kind = 8;
+    args.horizontalResolution = 720;
+    args.verticalResolution = 720;
+    args.flags = kWeaveStyle2 | kWeaveThreshold253 | kWeaveEdgeAndReset;
+    args.bytesPerLine = 16;
+    args.pageLines = 300;
+    args.sink.environment = &env;
+    args.page = &page;
+    EXPECT_TRUE(WeaveOpen(&context, args));
+  }
+  ~Engine() { WeaveClose(context); }
+  int Write(int first, int count, bool printing = true) {
+    RasterLineDesc desc;
+    desc.bytesPerLine = 16;
+    desc.firstLine = first;
+    desc.lineCount = count;
+    for (int s = 0; s < 8; ++s) desc.planes[s] = line.data();
+    const LineSource source{1, &desc};
+    return WeaveWriteLines(context, &source, false, printing, false);
+  }
+};
+
+TEST(WeaveEntryPoints, LineInput) {
+  Engine e;
+  ASSERT_NE(e.context, nullptr);
+  // Staggered head: the offset is two lines, so lines -2 and -1 come first, blank.
+  ASSERT_TRUE(e.Write(5, 1));
+  EXPECT_EQ(e.context->counters.lastStored, 5);
+  for (int l = -2; l < 5; ++l) {
+    const LineSlot* slot = WeaveSlotFind(*e.context, l);
+    ASSERT_NE(slot, nullptr) << l;
+    EXPECT_FALSE(WeaveSlotHasInk(*e.context, *slot)) << l;
+  }
+  EXPECT_TRUE(WeaveSlotHasInk(*e.context, *WeaveSlotFind(*e.context, 5)));
+  EXPECT_EQ(WeaveSlotFind(*e.context, -3), nullptr);
+
+  EXPECT_TRUE(e.Write(6, 0));   // no lines: nothing to do
+  EXPECT_FALSE(e.Write(5, 1));  // a line already stored
+  RasterLineDesc desc;
+  const LineSource other{2, &desc};
+  EXPECT_FALSE(WeaveWriteLines(e.context, &other, false, true, false));
+  EXPECT_FALSE(WeaveWriteLines(e.context, nullptr, false, true, false));
+  EXPECT_FALSE(WeaveWriteLines(nullptr, nullptr, true, true, false));
+
+  EXPECT_TRUE(WeaveSetOption(e.context, 3, 16 * 8));
+  EXPECT_FALSE(WeaveSetOption(e.context, 3, 64 * 8));
+  EXPECT_TRUE(WeaveSetOption(e.context, 3, 0));
+  EXPECT_FALSE(WeaveSetOption(e.context, 9, 0));
+  EXPECT_FALSE(WeaveSetOption(nullptr, 0, 0));
+}
+
+TEST(WeaveEntryPoints, NoSlotWithoutPrinting) {
+  Engine e;
+  int line = 0;
+  while (e.Write(line, 1, false)) ++line;
+  EXPECT_EQ(WeaveGetError(e.context), kWeaveNoSlot);
+  EXPECT_GT(line, 100);
+  EXPECT_TRUE(e.env.out.empty());
+  EXPECT_TRUE(e.Write(line, 1, true));  // printing frees the slots again
+  EXPECT_FALSE(e.env.out.empty());
+}
+
+TEST(WeaveEntryPoints, APageWithoutInkSendsNothing) {
+  Engine e;
+  e.line.assign(16, 0);
+  for (int l = 0; l < 300; ++l) ASSERT_TRUE(e.Write(l, 1));
+  ASSERT_TRUE(WeaveWriteLines(e.context, nullptr, true, true, false));
+  EXPECT_TRUE(e.env.out.empty());
+  EXPECT_EQ(WeaveGetError(e.context), 0);  // the page was reset for the next
+}
+
+TEST(WeaveEntryPoints, InputDisabledTakesNoLines) {
+  DataOptions options{{{720, 720, 1, 2, 1}}, false, false};
+  TestEnvironment env(MakeWeaveData(options));
+  WeaveOpenArgs args;
+  args.kind = 0;
+  args.horizontalResolution = 720;
+  args.verticalResolution = 720;
+  args.flags = kWeaveStyle2 | kWeaveEdgeAndReset | kWeaveInputDisabled;
+  args.bytesPerLine = 16;
+  args.pageLines = 300;
+  args.sink.environment = &env;
+  WeaveContext* context = nullptr;
+  ASSERT_TRUE(WeaveOpen(&context, args));
+  RasterLineDesc desc;
+  desc.lineCount = 1;
+  const LineSource source{1, &desc};
+  EXPECT_FALSE(WeaveWriteLines(context, &source, false, true, false));
+  EXPECT_EQ(WeaveDescribe(context).slotCount, 0);
+  WeaveClose(context);
+}
+
+}  // namespace
+}  // namespace korvane::weave::test
