@@ -475,3 +475,47 @@ TEST(ColourType0, DamagedTablesAreReadSafely) {
 
 }  // namespace
 }  // namespace korvane::imaging
+
+namespace korvane::imaging {
+namespace {
+
+TEST(ColourType0, TheGrayCurveFollowsTheBrightnessOfTheTable) {
+  Engine engine(kLayoutXrgb4, kDocumentType5);
+  engine.create.brightness = 20;
+  ASSERT_EQ(engine.Create(), kImgOk);
+  std::string selection = SelectionFor(1000);
+  selection.replace(selection.find("D4 0 2"), 2, "D5");
+  int32_t next = 0;
+  ASSERT_EQ(engine.Load(Text(selection), next), kImgOk);
+  ASSERT_EQ(next, 1000);
+  ChunkedLut lut = RgbTable();
+  // One channel, levels 0, 128, 255 with values 0, 1000, 4000, made for the job's gamma 1.5.
+  lut.Add("egry", {0, 1, 0, 3, 150, 0, 8, 0, 0, 0, 0, 0, 128, 255, 0, 0, 0xE8, 0x03, 0xA0, 0x0F});
+  ASSERT_EQ(engine.Load(lut.Bytes(), next), kImgOk);
+  const GrayCurveRecord* curve = engine.info().grayCurve;
+  ASSERT_NE(curve, nullptr);
+  ASSERT_EQ(curve->levelCount, 3);
+  // Brightness 20 takes level 128 to 159 (125 x 128 / 100 = 160, one less after the running
+  // smoothing); its value is read again between 128 and 255:
+  // (255 - 159) / 127 x 1000 + (159 - 128) / 127 x 4000 = 1732.28.
+  EXPECT_EQ(curve->values[0], 0);
+  EXPECT_EQ(curve->values[1], 1732);
+  EXPECT_EQ(curve->values[2], 4000);
+}
+
+TEST(ColourType0, DensityOffsetsReleaseTheGrayCurve) {
+  Engine engine(kLayoutXrgb4, kDocumentType5);
+  engine.create.densityOffset[0] = 5;
+  ASSERT_EQ(engine.Create(), kImgOk);
+  std::string selection = SelectionFor(1000);
+  selection.replace(selection.find("D4 0 2"), 2, "D5");
+  int32_t next = 0;
+  ASSERT_EQ(engine.Load(Text(selection), next), kImgOk);
+  ChunkedLut lut = RgbTable();
+  lut.Add("egry", {0, 1, 0, 3, 150, 0, 8, 0, 0, 0, 0, 0, 128, 255, 0, 0, 0xE8, 0x03, 0xA0, 0x0F});
+  ASSERT_EQ(engine.Load(lut.Bytes(), next), kImgOk);
+  EXPECT_EQ(engine.info().grayCurve, nullptr);
+}
+
+}  // namespace
+}  // namespace korvane::imaging

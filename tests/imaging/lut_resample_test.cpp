@@ -132,3 +132,37 @@ TEST(LutResample, SquareRootAndTableLookUp) {
 
 }  // namespace
 }  // namespace korvane::imaging
+
+namespace korvane::imaging {
+namespace {
+
+TEST(LutResample, TheGrayCurveDecidesTheDiagonal) {
+  Table table(3, {0, 255}, 2, [](int, int) { return uint8_t{50}; });
+  GrayCurveRecord curve{};
+  curve.kind = 8;
+  curve.levelCount = 2;
+  curve.channelCount = 1;
+  curve.levels[0] = 0;
+  curve.levels[1] = 255;
+  uint16_t values[2] = {10, 200};
+  curve.values = values;
+  table.record.grayCurve = &curve;
+  std::vector<uint8_t> out(size_t(64) * 64 * 64 * 2);
+  ASSERT_EQ(LutRegridRgb(table.record, out.data()), kImgOk);
+  auto diagonal = [&](int i, int c) { return out[((size_t(i) * 64 + i) * 64 + i) * 2 + c]; };
+  EXPECT_EQ(diagonal(0, 0), 10);
+  EXPECT_EQ(diagonal(63, 0), 200);
+  // Node 30 is 130: s = (130 x Fw[200] + 125 x Fw[10]) / 255 = 27356 with Fw[x] = 256 x, and
+  // back(s << 7) = (3392 + (220 x 32 >> 8) + 16) >> 5 = 107.
+  EXPECT_EQ(diagonal(30, 0), 107);
+  EXPECT_EQ(diagonal(30, 1), 50);  // a channel the curve does not hold keeps the table's value
+  EXPECT_EQ(out[((size_t(30) * 64 + 30) * 64 + 29) * 2], 50);
+
+  curve.kind = 12;
+  Table again(3, {0, 255}, 2, [](int, int) { return uint8_t{50}; });
+  again.record.grayCurve = &curve;
+  EXPECT_EQ(LutRegridRgb(again.record, out.data()), kImgBadData);
+}
+
+}  // namespace
+}  // namespace korvane::imaging
