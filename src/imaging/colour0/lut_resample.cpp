@@ -222,6 +222,8 @@ int LutResample(uint8_t* destination, const ColourInfoRecord& record, const Cell
   if (const int r = transferArea.Allocate(sizeof(Transfer), false); r != kImgOk) return r;
   Transfer& transfer = *transferArea.As<Transfer>();
   if (const int r = BuildTransfer(record, transfer); r != kImgOk) return r;
+  // The gray curve lies along the gray diagonal of a three-input table; a four-input table has no
+  // such diagonal, so a curve it carries is left unused.
   if (LutInputCount(record) == 3) {
     Resample3(destination, cells, transfer, nodes, count);
     if (const int r = ApplyGrayCurve(destination, record, transfer, nodes, count); r != kImgOk) return r;
