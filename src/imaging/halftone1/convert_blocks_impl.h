@@ -80,13 +80,19 @@ int Ht1ConvertBlocks(Kind1HalftoneState& state, int32_t patternIndex, int32_t x,
   Ht1ReplicationPattern(code, pattern);
   int32_t p = patternIndex;
   uint32_t noise = Ht1RandomStart(state.mt);
-  const int32_t* positions = state.nodePositions;
+  // Locals, so that the stores into the level rows do not make the compiler read these again.
+  const int32_t* const positions = state.nodePositions;
+  const uint32_t* const lutA = state.lutA;
+  const uint32_t* const lutB = state.lutB;
+  uint32_t* rows[kInks];
+  for (int32_t k = 0; k < kInks; ++k) rows[k] = state.levelRows[k];
+  uint32_t* const detailRow = state.detailRow;
 
   // The node word(s) of a colour at one offset, in the table its tag selects.
   auto node = [&](const int32_t* v, uint8_t tag, int32_t offset) {
     int32_t index = 0;
     for (int32_t c = 0; c < kCh; ++c) index = index * kGrid + ((positions[v[c]] + offset) >> 8);
-    const uint32_t* lut = Cmyk || tag == kTagTableA ? state.lutA : state.lutB;
+    const uint32_t* lut = Cmyk || tag == kTagTableA ? lutA : lutB;
     return lut + static_cast<size_t>(index) * kWords;
   };
   // The ink words of a colour: RGB one node; CMYK the byte mean of two nodes half a node apart,
@@ -198,7 +204,9 @@ int Ht1ConvertBlocks(Kind1HalftoneState& state, int32_t patternIndex, int32_t x,
         }
       }
       for (int32_t w = 0; w < kWords; ++w) lastInk[w] = ink[w];
-      for (int32_t k = 0; k < kInks; ++k) level[k] = (ink[kPlane[k].word] >> kPlane[k].shift) & 0xFF;
+      int32_t value[kInks];
+      Ht1NodeInks<kInks>(ink, value);
+      for (int32_t k = 0; k < kInks; ++k) level[k] = static_cast<uint32_t>(value[k]);
     } else {
       previousFlat = false;
       detail |= 1u << bit;
@@ -213,16 +221,16 @@ int Ht1ConvertBlocks(Kind1HalftoneState& state, int32_t patternIndex, int32_t x,
         level[k] = Gather(a[w], b[w], c[w], d[w], kPlane[k].shift);
       }
     }
-    for (int32_t k = 0; k < kInks; ++k) state.levelRows[k][n] = level[k];
+    for (int32_t k = 0; k < kInks; ++k) rows[k][n] = level[k];
     ++n;
     noise = 17u * noise - 1u;
     if (++bit == 32) {
-      state.detailRow[detailWord++] = detail;
+      detailRow[detailWord++] = detail;
       detail = 0;
       bit = 0;
     }
   }
-  if (bit != 0) state.detailRow[detailWord] = detail;
+  if (bit != 0) detailRow[detailWord] = detail;
   return 0;
 }
 
