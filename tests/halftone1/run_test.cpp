@@ -81,36 +81,45 @@ TEST(ScreenRun, WhitePrintsNothing) {
 
 struct StartCase {
   int32_t outBit;
+  int32_t ratioMethod;
+  int32_t inks;
+  bool cmyk;
+  int32_t replicationCode;
   int32_t startBit;
   int32_t count;
 };
 
 // A run that starts inside a byte keeps the pixels before it, and writes exactly the bytes that
-// hold its pixels: ceil((startBit + count) / pixels per byte) bytes of each plane row.
+// hold its pixels: ceil((startBit + count) / pixels per byte) bytes of each plane row it owns.
 class RunBytes : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(RunBytes, WritesOnlyTheRunsBytes) {
   const StartCase c = GetParam();
   constexpr int32_t kBpr = 64;
   constexpr uint8_t kFill = 0x5A;
-  StateFixture f(kWidth);
+  StateFixture f(kWidth, c.cmyk);
   f.SetInks({255, 255, 255, 255, 255, 255, 255, 255});
   f.SetLevels([](int32_t) {
     return SmbLevel{kFullDot, kFullDot, kFullDot};
   });  // every code differs from the fill
-  f.state().outBit = c.outBit;
+  Kind1HalftoneState& s = f.state();
+  s.outBit = c.outBit;
+  s.inkCount = c.inks;
+  s.replicationCode = c.replicationCode;
   Page page(kWidth, kBpr, kFill);
-  const int32_t startX = 10 + c.startBit;
+  const int32_t startX = 16 + c.startBit;
   f.SetRun(page.lines, page.rows, kBpr, c.startBit, startX, c.count, 0);
-  const int code = c.outBit == 2 ? Ht1ScreenRun<Ht1Group<2, 1, 8>, false>(f.state())
-                                 : Ht1ScreenRun<Ht1Group<1, 2, 8>, false>(f.state());
-  ASSERT_EQ(code, 0);
+  const Ht1RunDriver driver = Ht1SelectDriver(c.outBit, c.ratioMethod, c.inks, c.cmyk);
+  ASSERT_NE(driver, nullptr);
+  ASSERT_EQ(driver(s), 0);
   const int32_t perByte = 8 / c.outBit;
   const int32_t bytes = (c.startBit + c.count + perByte - 1) / perByte;
   for (int32_t p = 0; p < 8; ++p) {
     for (const std::vector<uint8_t>* out : {&page.out0, &page.out1}) {
       const uint8_t* row = out->data() + p * kBpr;
-      for (int32_t i = bytes; i < kBpr; ++i) ASSERT_EQ(row[i], kFill) << "plane " << p << " byte " << i;
+      const int32_t owned = p < c.inks ? bytes : 0;  // a 4-ink run writes planes 0 to 3 only
+      for (int32_t i = owned; i < kBpr; ++i) ASSERT_EQ(row[i], kFill) << "plane " << p << " byte " << i;
+      if (p >= c.inks) continue;
       for (int32_t i = 0; i < c.startBit; ++i) {
         const int32_t old = c.outBit == 2 ? Code2(&kFill, i) : Code1(&kFill, i);
         const int32_t now = c.outBit == 2 ? Code2(row, i) : Code1(row, i);
@@ -125,11 +134,17 @@ TEST_P(RunBytes, WritesOnlyTheRunsBytes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(StartBits, RunBytes,
-                         ::testing::Values(StartCase{2, 0, 20}, StartCase{2, 1, 20}, StartCase{2, 2, 21},
-                                           StartCase{2, 3, 17}, StartCase{2, 1, 1}, StartCase{2, 3, 13},
-                                           StartCase{1, 0, 40}, StartCase{1, 3, 9}, StartCase{1, 4, 33},
-                                           StartCase{1, 7, 26}, StartCase{1, 5, 3}));
+INSTANTIATE_TEST_SUITE_P(
+    StartBits, RunBytes,
+    ::testing::Values(StartCase{2, 1, 8, false, 0, 0, 20}, StartCase{2, 1, 8, false, 0, 1, 20},
+                      StartCase{2, 1, 8, false, 0, 2, 21}, StartCase{2, 1, 8, false, 0, 3, 17},
+                      StartCase{2, 1, 8, false, 0, 1, 1}, StartCase{2, 3, 8, true, 0, 3, 13},
+                      StartCase{2, 2, 4, true, 0, 1, 30}, StartCase{2, 0, 4, false, 0, 3, 9},
+                      StartCase{2, 0, 8, false, -1, 1, 19}, StartCase{2, 3, 4, true, -1, 3, 6},
+                      StartCase{2, 1, 8, false, 1, 2, 24}, StartCase{2, 0, 8, true, 3, 0, 33},
+                      StartCase{1, 2, 8, false, 0, 0, 40}, StartCase{1, 2, 8, false, 0, 3, 9},
+                      StartCase{1, 2, 8, true, 0, 4, 33}, StartCase{1, 2, 4, false, 0, 7, 26},
+                      StartCase{1, 0, 4, true, 0, 5, 3}, StartCase{1, 2, 8, false, 3, 4, 12}));
 
 TEST(ScreenRun, LineBeyondThePageEndWritesNothing) {
   StateFixture f(kWidth);
