@@ -105,6 +105,26 @@ TEST(Ht0Dither, EachPlaneCoversWhatItsInkAsksForAndWhitePrintsNothing) {
   }
 }
 
+TEST(Ht0Dither, PlaneTwoPrintsTheUnionOfALinePairAndTheStartBitIsKept) {
+  DitherJob job({200, 100, 60, 30}, Type3Levels([](int i) { return LevelTriple{i / 4, i / 4, i / 4}; }));
+  std::vector<uint8_t> input(2 * 4 * 256, 128);
+  std::vector<uint8_t> output(2 * 4 * 64, 0xC0);  // pixel 0 of every row holds code 3 beforehand
+  const uint8_t* in[2] = {input.data(), input.data() + 4 * 256};
+  uint8_t* out[2] = {output.data(), output.data() + 4 * 64};
+  ASSERT_EQ(Ht0ProcessLines(job.context, in, out, 64, 1, 255, 0, 2, 0, 0, 0), kImgOk);
+  for (int line = 0; line < 2; ++line) {
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(out[line][64 * p] & 0xC0, 0xC0) << line << " " << p;
+  }
+  int dots = 0;
+  for (int x = 0; x < 64; ++x) {
+    EXPECT_EQ(out[0][128 + x], out[1][128 + x]) << x;
+    dots += out[0][128 + x] != 0;
+  }
+  EXPECT_GT(dots, 0);
+  // The other planes are each line's own.
+  EXPECT_NE(std::vector<uint8_t>(out[0], out[0] + 64), std::vector<uint8_t>(out[1], out[1] + 64));
+}
+
 TEST(Ht0Dither, LevelThresholdsMayNotPassSixteenBits) {
   // A 256 x 256 matrix makes s(255) = 65536, past what a threshold can hold.
   FlatInkTable table({0, 0, 0, 0});
