@@ -227,13 +227,13 @@ void DiffuseLine(Kind0HalftoneContext& context, const uint8_t* input, uint8_t* o
         // A matrix dot covers the pixel; an eighth of the running error waits below it.
         const int32_t old = row[i + 1];
         row[i + 1] = err >> 3;
-        err = err - (err >> 3) + old;
+        err = ht0::Wrap(err - (err >> 3), old);
         diffuse = false;
       }
     }
     if (diffuse) {
-      const bool dot = pair.offset + err >= jitter * 256;
-      const int32_t t = pair.share + err - (dot ? kFullDot : 0);
+      const bool dot = ht0::Wrap(pair.offset, err) >= jitter * 256;
+      const int32_t t = ht0::Wrap(pair.share - (dot ? kFullDot : 0), err);
       err = diffuserOf[v](row + i, t, dot);
       code = dot ? spec.diffusedCode : 0;
     }

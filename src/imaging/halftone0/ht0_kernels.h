@@ -111,6 +111,12 @@ static_assert(EveryKernelAddsUp(), "the weights of a kernel add up to its parts"
 static_assert(kKernels[5].nextAtOne == 3 && kKernels[5].sameAtOne == 4 && kKernels[5].remainderMask == 31);
 static_assert(kKernels[16].nextAtOne == 1 && kKernels[22].nextAtOne == 2 && kKernels[2].remainderMask == 15);
 
+// Sums of errors in 32 bits, wrapping as the printer's own arithmetic does: entries of the error row
+// that no pixel ever reads (its margins, the slot behind the line) gather error line after line.
+inline int32_t Wrap(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 // The taps of two kernels over the offsets either one reaches, with each kernel's weight there.
 struct EitherTaps {
   int32_t count = 0;
@@ -147,12 +153,12 @@ int32_t DiffuseEither(int32_t* row, int32_t t, bool fired) {
   const int32_t w = pick(t >> n.shift, t >> d.shift);
   const int32_t r = t & pick(n.remainderMask, d.remainderMask);
   [&]<size_t... T>(std::index_sequence<T...>) {
-    ((row[taps.offsets[T]] += pick(taps.noDot[T], taps.dot[T]) * w), ...);
+    ((row[taps.offsets[T]] = Wrap(row[taps.offsets[T]], pick(taps.noDot[T], taps.dot[T]) * w)), ...);
   }
   (std::make_index_sequence<static_cast<size_t>(taps.count)>{});
   const int32_t old = row[1];
   row[1] = pick(n.nextAtOne, d.nextAtOne) * w;
-  return old + pick(n.sameAtOne, d.sameAtOne) * w + r;
+  return Wrap(old, pick(n.sameAtOne, d.sameAtOne) * w + r);
 }
 
 using DiffuseFn = int32_t (*)(int32_t*, int32_t, bool);
