@@ -28,7 +28,7 @@ struct Pick {
 };
 constexpr int32_t kElse = INT32_MIN;
 
-struct EngineSpec {
+struct LineEngine {
   int32_t outBits;
   int32_t dotMode;       // which matrix dots: 1 large and medium, 3 large only; unused at 1 bit
   int32_t diffusedCode;  // the code a diffused dot prints
@@ -39,7 +39,7 @@ struct EngineSpec {
 
 enum Engine { kLine1, kLine1H2, kLine2M3H2, kLine2M3H4, kLine2M3X, kLine2M1, kLine2M1V2, kEngineCount };
 
-constexpr EngineSpec kEngines[kEngineCount] = {
+constexpr LineEngine kEngines[kEngineCount] = {
     /* Ht0Line1 */ {1, 0, 1, false, {{{1280, 1}, {kElse, 2}}}, {{{2560, 3}, {256, 4}, {kElse, 5}}}},
     /* Ht0Line1H2 */ {1, 0, 1, false, {{{3072, 1}, {kElse, 2}}}, {{{6144, 3}, {768, 4}, {kElse, 5}}}},
     /* Ht0Line2M3H2 */ {2, 3, 2, false, {{{3072, 1}, {kElse, 2}}}, {{{6144, 3}, {768, 4}, {kElse, 5}}}},
@@ -97,20 +97,20 @@ struct KernelPairs {
   }
 };
 
-constexpr KernelPairs PairsOf(const EngineSpec& spec) {
+constexpr KernelPairs PairsOf(const LineEngine& engine) {
   KernelPairs result;
   // The picks change only just above a threshold, so the shares 0 and threshold + 1 meet them all.
   std::array<int32_t, 13> shares{};
   int32_t n = 0;
   shares[n++] = 0;
-  for (const auto* picks : {&spec.noDot, &spec.dot}) {
+  for (const auto* picks : {&engine.noDot, &engine.dot}) {
     for (const Pick& pick : *picks) {
       if (pick.above != kElse && pick.kernel != 0) shares[n++] = pick.above + 1;
     }
   }
   for (int32_t i = 0; i < n; ++i) {
-    const auto noDot = static_cast<int8_t>(PickKernel(spec.noDot, shares[i]));
-    const auto dot = static_cast<int8_t>(PickKernel(spec.dot, shares[i]));
+    const auto noDot = static_cast<int8_t>(PickKernel(engine.noDot, shares[i]));
+    const auto dot = static_cast<int8_t>(PickKernel(engine.dot, shares[i]));
     if (result.IndexOf(noDot, dot) < 0) result.pairs[result.count++] = {noDot, dot};
   }
   return result;
@@ -165,8 +165,8 @@ void ResetErrorRow(Kind0HalftoneContext& context, int32_t* row, int32_t line, in
 template <int E>
 void DiffuseLine(Kind0HalftoneContext& context, const uint8_t* input, uint8_t* output, int32_t startBit,
                  int32_t count, int32_t start, int32_t line) {
-  constexpr EngineSpec spec = kEngines[E];
-  constexpr int kBits = spec.outBits;
+  constexpr LineEngine engine = kEngines[E];
+  constexpr int kBits = engine.outBits;
   constexpr int kPerByte = 8 / kBits;
   int32_t* row = static_cast<int32_t*>(context.buffers[kHt0BufErrorRow].pointer) + kHt0RowMargin;
   const auto* pairs = static_cast<const Ht0DiffusionPair*>(context.buffers[kHt0BufPairs].pointer);
@@ -178,13 +178,13 @@ void DiffuseLine(Kind0HalftoneContext& context, const uint8_t* input, uint8_t* o
   // The kernels depend on the level alone: look them up once per line, not once per pixel.
   ht0::DiffuseFn diffuserOf[256];
   for (int v = 0; v < 256; ++v) {
-    const auto noDot = static_cast<int8_t>(PickKernel(spec.noDot, pairs[v].share));
-    const auto dot = static_cast<int8_t>(PickKernel(spec.dot, pairs[v].share));
+    const auto noDot = static_cast<int8_t>(PickKernel(engine.noDot, pairs[v].share));
+    const auto dot = static_cast<int8_t>(PickKernel(engine.dot, pairs[v].share));
     diffuserOf[v] = kDiffusers<E>[static_cast<size_t>(kPairs<E>.IndexOf(noDot, dot))];
   }
 
   const int32_t replication = context.band.replicationCode;
-  const bool averaging = spec.averagesPairs && replication == -1;
+  const bool averaging = engine.averagesPairs && replication == -1;
   // A record whose replication code is negative otherwise counts as one output pixel per byte.
   const int32_t factor = std::max(replication + 1, 1);
 
@@ -215,7 +215,7 @@ void DiffuseLine(Kind0HalftoneContext& context, const uint8_t* input, uint8_t* o
     if constexpr (kBits == 2) {
       if (o < static_cast<int32_t>(thresholds & 0xFFFF)) {
         code = 3;
-      } else if (spec.dotMode == kHt0DotMode1 && o < static_cast<int32_t>(thresholds >> 16)) {
+      } else if (engine.dotMode == kHt0DotMode1 && o < static_cast<int32_t>(thresholds >> 16)) {
         code = 2;
       }
       if (pair.share == 0) {
@@ -235,7 +235,7 @@ void DiffuseLine(Kind0HalftoneContext& context, const uint8_t* input, uint8_t* o
       const bool dot = ht0::Wrap(pair.offset, err) >= jitter * 256;
       const int32_t t = ht0::Wrap(pair.share - (dot ? kFullDot : 0), err);
       err = diffuserOf[v](row + i, t, dot);
-      code = dot ? spec.diffusedCode : 0;
+      code = dot ? engine.diffusedCode : 0;
     }
     byte = byte << kBits | code;
     if (++position == kPerByte) {
