@@ -127,6 +127,11 @@ TEST(Ht0Calibration, TheBlackCurveMovesEveryLevelToItsPrintPosition) {
   EXPECT_NEAR(CalibratedPatch(curves.get(), 128).share[1], 64.0 / 255, 0.005);
   curves->codes[1] = 4;
   EXPECT_NEAR(CalibratedPatch(curves.get(), 192).share[1], 192.0 / 255, 0.005);
+  // The printer's own calibration gives positions with eight fraction bits.
+  curves->codes[1] = 0;
+  curves->fractionBits = 8;
+  for (int n = 0; n < 256; ++n) curves->curves[1][n] = 128 * n;
+  EXPECT_NEAR(CalibratedPatch(curves.get(), 192).share[1], 96.0 / 255, 0.005);
 }
 
 TEST(Ht0Diffuse, SegmentsKeepTheBitsBeforeTheStartAndDoNotWriteBeyondTheRow) {
