@@ -189,5 +189,30 @@ TEST(ScreenRun, BorderFadesIntoTheBodyAcrossItsTransition) {
   EXPECT_NEAR(transition / (32.0 * 16), 17.0 / 32, 0.06);
 }
 
+// A line in the top transition is screened with the blend of border and body built for it: with
+// full border dots and an empty body, line 12 at w = (20 - 12) x 32 / (20 - 4) = 16 keeps half.
+TEST(ScreenRun, TopTransitionLinesBlendBorderAndBody) {
+  StateFixture f(kWidth);
+  f.SetInks({128, 128, 128, 128, 128, 128, 128, 128});
+  Kind1HalftoneState& s = f.state();
+  for (SmbTable& table : s.smbTables) {
+    for (int32_t i = 0; i < kSmbLevels; ++i) {
+      table.zone[kZoneTableBorder][i] = {kFullDot, kFullDot, kFullDot};
+      table.zone[kZoneTableBody][i] = {0, 0, 0};
+      table.zone[kZoneTableBlend][i] = {7, 7, 7};  // stale: must be rebuilt for the line
+    }
+  }
+  s.verticalBands = s.verticalBandsCopy = {{0, 4, 20, 1000, 1000, 1000}};
+  Page page(kWidth, kWidth / 4, 0);
+  f.SetRun(page.lines, page.rows, page.bytesPerPlaneRow, 0, 0, kWidth, 12);
+  ASSERT_EQ((Ht1ScreenRun<Ht1Group<2, 0, 8>, false>(s)), 0);
+  EXPECT_EQ(s.smbTables[4].zone[kZoneTableBlend][256].large, kFullDot / 2);
+  int64_t large = 0;
+  for (const uint8_t* row : {page.rows[0], page.rows[1]}) {
+    for (int32_t x = 0; x < kWidth; ++x) large += Code2(row, x) == 3;
+  }
+  EXPECT_NEAR(large / (2.0 * kWidth), 0.5, 0.05);
+}
+
 }  // namespace
 }  // namespace korvane::imaging
