@@ -64,14 +64,16 @@ TEST_F(ServicesTest, QuotedStringsJoinDoubledQuotes) {
   EXPECT_EQ(folder_.ReadQuotedString(out, 5000, 2), 0);
   EXPECT_EQ(out, "C");
   out = "untouched";
-  EXPECT_EQ(folder_.ReadQuotedString(out, 5000, 3), -1);
   EXPECT_EQ(folder_.ReadQuotedString(out, 5000, 0), -1);
-  EXPECT_EQ(out, "untouched");
   EXPECT_EQ(folder_.ReadQuotedString(out, 5999, 1), -1);
+  EXPECT_EQ(out, "untouched");
+  EXPECT_EQ(folder_.ReadQuotedString(out, 5000, 3), -1);
+  EXPECT_EQ(out, "");
 
-  Put(printer_, "STR\\STR05001.bin", "\"one\" \"unclosed");
+  Put(printer_, "STR\\STR05001.bin", "\"one\" \"A\"\"unclosed");
   EXPECT_EQ(folder_.ReadQuotedString(out, 5001, 1), 0);
   EXPECT_EQ(folder_.ReadQuotedString(out, 5001, 2), -1);
+  EXPECT_EQ(out, "A\"");  // the segments before the unclosed one
   EXPECT_EQ(folder_.ReadQuotedString(out, 5001, 3), -1);
 }
 

@@ -39,12 +39,9 @@ void ReadName(const CResourceFolder& folder, int32_t table, int32_t n, std::stri
   folder.ReadQuotedString(name, table, n);
 }
 
+// A profile is a file; a name that leads to a folder names none.
 bool Exists(const std::optional<std::string>& path) {
-  if (!path) return false;
-  std::FILE* file = std::fopen(platform::NativePath(*path).c_str(), "rb");
-  if (!file) return false;
-  std::fclose(file);
-  return true;
+  return path && platform::FileExists(*path);
 }
 
 }  // namespace

@@ -129,28 +129,28 @@ MemBlock CResourceFolder::ReadNumberedFile(std::string path, int32_t number) {
 
 int32_t FindQuotedString(std::string_view table, int32_t n, std::string& out) {
   if (n < 1) return -1;
+  // Each string scanned empties out first, so a string that turns out missing leaves out empty, or
+  // holding the segments read before its quote went unclosed.
   size_t at = 0;
-  std::string text;
   for (int32_t i = 0; i < n; ++i) {
-    text.clear();
+    out.clear();
     const size_t open = table.find('"', at);
     if (open == std::string_view::npos) return -1;
     size_t from = open + 1;
     for (;;) {
       const size_t close = table.find('"', from);
       if (close == std::string_view::npos) return -1;
-      text.append(table.substr(from, close - from));
+      out.append(table.substr(from, close - from));
       at = close + 1;
       // A doubled quote is one quote, and the second opens the string's next segment.
       if (close + 1 < table.size() && table[close + 1] == '"') {
-        text += '"';
+        out += '"';
         from = close + 2;
         continue;
       }
       break;
     }
   }
-  out = text;
   return 0;
 }
 

@@ -65,7 +65,8 @@ class CResourceFolder {
   // The file at path with number written into it when non-zero; "File Open Error" on standard error
   // when it does not open.
   static MemBlock ReadNumberedFile(std::string path, int32_t number);
-  // String n (from 1) of string table `table`: 0 with the text in out, or -1 (out untouched).
+  // String n (from 1) of string table `table`: 0 with the text in out, or -1. Out is untouched when
+  // n is below 1 or the table is missing; a missing string leaves it empty.
   int32_t ReadQuotedString(std::string& out, int32_t table, int32_t n) const;
 
   // The standard file calls, binary unless the mode says otherwise.
@@ -94,7 +95,8 @@ class CResourceFolder {
 void WriteNumberIntoPath(std::string& path, int32_t number);
 
 // Scans the quoted strings of a string table: strings are numbered from 1 in file order, a doubled
-// quote inside a string stands for one quote. 0 with string n in out, -1 when it is missing.
+// quote inside a string stands for one quote. 0 with string n in out, -1 when it is missing (out
+// then holds what the scan of the missing string had read: usually nothing).
 int32_t FindQuotedString(std::string_view table, int32_t n, std::string& out);
 
 }  // namespace korvane
