@@ -32,6 +32,11 @@ struct Job {
   bool bottomEdge = false;
   uint64_t memory = uint64_t{1} << 32;
   std::vector<std::pair<int, int>> blank;
+  bool blankSkip = false;
+  bool modeTableStyle1 = false;
+  bool mirror = false;
+  int extraWindow = 0;                     // window lines past the page (edges are then not handled)
+  std::vector<uint8_t>* stream = nullptr;  // receives the command stream
 };
 
 std::vector<int> SourceOfStored(int planes) {
@@ -45,22 +50,41 @@ struct Outcome {
   std::string spillPath;
 };
 
+// A mirrored page is the page turned over side to side about some column: put it back.
+PrintedDots Unmirror(const PrintedDots& printed) {
+  if (!printed.ok || printed.dots.empty()) return printed;
+  int right = 0;
+  for (const auto& [key, code] : printed.dots) right = std::max(right, std::get<2>(key));
+  // Every page here has dots in column 0, so the rightmost dot printed marks the turning column.
+  PrintedDots out = printed;
+  out.dots.clear();
+  for (const auto& [key, code] : printed.dots) {
+    const auto [plane, line, x] = key;
+    out.dots.emplace(std::make_tuple(plane, line, right - x), code);
+  }
+  return out;
+}
+
 Outcome RunJob(const Job& job) {
   Outcome result;
   DataOptions options;
   options.modes = AllModes();
   options.staggered = job.staggered;
   options.bottomEdge = job.bottomEdge;
+  options.blankSkip = job.blankSkip;
+  options.modeTableStyle1 = job.modeTableStyle1;
   TestEnvironment env(MakeWeaveData(options));
   env.memory = job.memory;
   const int bits = job.mode.bits;
-  WeavePageWindow window{job.lines, -1, nullptr};
+  WeavePageWindow window{job.lines + job.extraWindow, -1, nullptr};
   WeavePageDescriptor page{1, &window};
   WeaveOpenArgs args;
   args.kind = job.planes == 8 ? 8 : 0;
   args.horizontalResolution = job.mode.h;
   args.verticalResolution = job.mode.v;
   args.flags = kStageFlags | (bits == 2 ? uint32_t{kWeaveTwoBits} : 0u);
+  if (job.extraWindow > 0) args.flags = (args.flags & ~uint32_t{kWeaveEdgeAndReset}) | kWeaveResetOnly;
+  if (job.mirror) args.flags |= kWeaveMirror;
   args.bytesPerLine = job.bytesPerLine;
   args.pageLines = job.lines;
   args.sink.environment = &env;
@@ -106,6 +130,7 @@ Outcome RunJob(const Job& job) {
   }
   result.spillPath = result.info.spillPath;
   WeaveClose(context);
+  if (job.stream != nullptr) *job.stream = env.out;
 
   PrinterSetup setup;
   setup.v = job.mode.v;
@@ -127,6 +152,7 @@ Outcome RunJob(const Job& job) {
     return result;
   }
   for (int n = 0; n < job.pages; ++n) {
+    if (job.mirror) printed[n] = Unmirror(printed[n]);
     const std::string problem = CompareDots(pages[n], printed[n], SourceOfStored(job.planes));
     if (!problem.empty()) {
       result.problem = "page " + std::to_string(n) + ": " + problem;
@@ -213,6 +239,64 @@ TEST(WeaveDots, ForcedToSpillPrintsTheSameAndLeavesNoFile) {
     EXPECT_GT(outcome.info.slotsInMemory, 0) << Describe(job);
     EXPECT_FALSE(outcome.spillPath.empty());
     EXPECT_FALSE(platform::FileExists(outcome.spillPath)) << outcome.spillPath;
+  }
+}
+
+TEST(WeaveDots, TheSecondModeTableStyleGivesTheSameStream) {
+  for (const TestMode& mode : AllModes()) {
+    std::vector<uint8_t> first, second;
+    Job job;
+    job.mode = mode;
+    job.planes = 8;
+    job.lines = 400;
+    job.stream = &first;
+    ASSERT_EQ(RunJob(job).problem, "") << Describe(job);
+    job.modeTableStyle1 = true;
+    job.stream = &second;
+    EXPECT_EQ(RunJob(job).problem, "") << Describe(job);
+    EXPECT_EQ(first, second) << Describe(job);
+  }
+}
+
+// Band printing may skip blank bands: the head goes straight to the next line with ink.
+TEST(WeaveDots, BlankBandSkippingInBandPrinting) {
+  for (uint64_t memory : {uint64_t{1} << 32, uint64_t{16} * 1024}) {
+    std::vector<uint8_t> plain, skipping;
+    Job job;
+    job.mode = AllModes()[0];
+    job.planes = 8;
+    job.lines = 1000;
+    job.blank = {{0, 40}, {300, 700}, {990, 1000}};
+    job.memory = memory;
+    job.stream = &plain;
+    ASSERT_EQ(RunJob(job).problem, "");
+    job.blankSkip = true;
+    job.stream = &skipping;
+    EXPECT_EQ(RunJob(job).problem, "") << "memory " << memory;
+    EXPECT_NE(plain, skipping) << "the head went through the blank bands";
+  }
+}
+
+TEST(WeaveDots, WindowTallerThanThePage) {
+  for (const TestMode& mode : AllModes()) {
+    Job job;
+    job.mode = mode;
+    job.planes = 8;
+    job.lines = 500;
+    job.extraWindow = 300;
+    EXPECT_EQ(RunJob(job).problem, "") << Describe(job) << " taller window";
+  }
+}
+
+TEST(WeaveDots, MirroredPages) {
+  for (const TestMode& mode : AllModes()) {
+    Job job;
+    job.mode = mode;
+    job.planes = 8;
+    job.lines = 300;
+    job.mirror = true;
+    job.bytesPerLine = 24;
+    EXPECT_EQ(RunJob(job).problem, "") << Describe(job) << " mirrored";
   }
 }
 

@@ -60,7 +60,8 @@ std::vector<int> ThinningFile(int bits) {
 
 DataFiles MakeWeaveData(const DataOptions& options) {
   DataFiles files;
-  files[1001] = Words({9, 253, 0, 0, 0, 1, 0, 0, 0, options.staggered ? 0 : -1});
+  files[1001] =
+      Words({9, 253, 0, 0, 0, 1, 0, 0, options.modeTableStyle1 ? 1 : 0, options.staggered ? 0 : -1});
   files[1014] = Words({12, 12, 1, 0, 1, 1, 1, 1, 0, 1, 1, 0, 1});
   files[101] = Words({0});
   files[103] = Words(ThinningFile(1));
@@ -70,10 +71,13 @@ DataFiles MakeWeaveData(const DataOptions& options) {
   std::vector<int> modeRows{static_cast<int>(options.modes.size())};
   std::vector<int> records{20};
   std::vector<int> masks{0};
+  std::vector<int> styleRows{static_cast<int>(options.modes.size())};
+  std::vector<int> extensions{11};
   int maskCount = 0;
   // Key 0 is band printing.
-  for (int w : {180, 0, 0, 0, -9, -1, -1, -1, -9, -1, 104, 1, 0, 1, -1, -1, -1, 0, 0, 0})
-    records.push_back(w);
+  std::vector<int> band{180, 0, 0, 0, -9, -1, -1, -1, -9, -1, 104, 1, 0, 1, -1, -1, -1, 0, 0, 0};
+  if (options.blankSkip) band[17] = 1;
+  records.insert(records.end(), band.begin(), band.end());
   int nextKey = 1;
   for (size_t i = 0; i < options.modes.size(); ++i) {
     const TestMode& m = options.modes[i];
@@ -115,9 +119,17 @@ DataFiles MakeWeaveData(const DataOptions& options) {
         break;
       }
     }
+    if (options.blankSkip) row[17] = 1;
     if (key != 0) records.insert(records.end(), row.begin(), row.end());
+    // The same mode in the second table style: a row of file 1104, pointing at a row of 1106.
+    for (int w : {-1, m.h, m.v, 2, -1, m.bits, 0, static_cast<int>(i), 0, 0}) styleRows.push_back(w);
+    for (int w : {key, key, -1, key, key == 0 ? m.v : 180, 0, 0, 0, 0, 1, -1}) extensions.push_back(w);
   }
   masks[0] = maskCount;
+  files[1104] = Words(styleRows);
+  files[1105] = Words(styleRows);
+  files[1106] = Words(extensions);
+  files[1107] = Words({2, 1, 0, 0, 0x10});  // row 0: a one-byte block of 0; row 1: dot size 0x10
   files[1101] = Words(modeRows);
   files[1102] = Words(modeRows);
   files[1103] = Words(modeRows);

@@ -32,6 +32,8 @@ struct DataOptions {
   std::vector<TestMode> modes;
   bool bottomEdge = false;  // edge bits 3 in the weave records instead of 1
   bool staggered = false;   // colour line offsets from file 107, row 0
+  bool blankSkip = false;   // the weave records ask to skip blank bands
+  bool modeTableStyle1 = false;  // the same modes through files 1104 to 1107
 };
 
 // The weave data files for these modes; band printing uses weave key 0, the others keys 1, 2, ...
