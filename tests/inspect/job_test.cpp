@@ -216,7 +216,7 @@ TEST(InspectJob, SurvivesDamagedJobs) {
     const Job job = ReadJob(bytes);
     if (job.error) {
       ++refused;
-      EXPECT_LT(job.error->offset, bytes.size());
+      EXPECT_LE(job.error->offset, bytes.size());  // a missing row begins at the very end
     }
   }
   EXPECT_GT(refused, 0);
