@@ -1,0 +1,166 @@
+// Whole jobs through the exports: the bytes that reach the port for each way a job can go.
+#include <thread>
+
+#include "expected_commands.h"
+#include "module_host.h"
+#include "platform/file.h"
+
+namespace korvane::testing {
+namespace {
+
+class JobTest : public ModuleHost {
+ protected:
+  void StartJob(int32_t spoolFlags = 0, int32_t spoolRequest = 0) {
+    ASSERT_EQ(Start(), 0);
+    PPAJobInfo job{0, spoolFlags, 0};
+    ASSERT_EQ(ex_.jobStart(&job), 0);
+    engine().spoolRequest = spoolRequest;
+  }
+};
+
+TEST_F(JobTest, OnePageIsFramedByTheJobPageAndEndSequences) {
+  StartJob();
+  PageSpec page;
+  SetPage(page);
+  EXPECT_EQ(engine().pixelWidth, 428);
+  EXPECT_EQ(engine().pixelHeight, 874);
+  EXPECT_EQ(engine().byteWidth, 432);
+  EXPECT_EQ(RenderPage(page), 0);
+  EXPECT_EQ(ex_.jobEnd(handle()), 0);
+  EXPECT_EQ(PortBytes(), Cat({JobSequence(), SmallGrayPage(), kFormFeed, EndOfJob()}));
+}
+
+TEST_F(JobTest, ACancelledPageEndsWithTheAbortSequence) {
+  StartJob();
+  PageSpec page;
+  SetPage(page);
+  ASSERT_EQ(RenderPage(page, 1), 0);
+  ex_.status(nullptr, 1, nullptr);
+  EXPECT_EQ(RenderPage(page), 1) << "every later band answers the cancel flag";
+  EXPECT_EQ(ex_.jobEnd(handle()), 0);
+  EXPECT_EQ(PortBytes(), Cat({JobSequence(), SmallGrayPage(), AbortJob()}));
+}
+
+TEST_F(JobTest, SpoolModesSendEachCopyOnce) {
+  struct Case {
+    int32_t flags, request, copies, pagesSent;
+  } cases[] = {
+      {0, 0, 3, 1},  // no spool request: the page goes to the port once
+      {0, 1, 1, 1},  // spooling extra copies of a single copy: no spool file
+      {0, 1, 3, 3},  // once directly, twice from the spool file
+      {2, 1, 3, 3},  // spool only: three times from the spool file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "flags " << c.flags << " request " << c.request << " copies " << c.copies);
+    platform::RemoveFile(port_);
+    StartJob(c.flags, c.request);
+    PageSpec page;
+    page.copies = c.copies;
+    SetPage(page);
+    EXPECT_EQ(RenderPage(page), 0);
+    EXPECT_EQ(ex_.jobEnd(handle()), 0);
+    EXPECT_EQ(PortBytes(),
+              Cat({JobSequence(), Repeat(Cat({SmallGrayPage(), kFormFeed}), c.pagesSent), EndOfJob()}));
+    EXPECT_FALSE(platform::FileExists(dir_ + "/RasterSpoolFile"));
+    End();
+  }
+}
+
+TEST_F(JobTest, ChangedPageParametersRestartThePrintJobAfterItsEnd) {
+  StartJob();
+  PageSpec first;
+  SetPage(first);
+  ASSERT_EQ(RenderPage(first), 0);
+  PageSpec second;
+  second.resolutionY = 360;
+  SetPage(second);
+  // At 360 dpi down: margin top 36 / 2, 100 x 5 - 126 / 2 = 437 lines, units 8 and 4.
+  EXPECT_EQ(engine().marginTop, 18);
+  EXPECT_EQ(engine().pixelHeight, 437);
+  ASSERT_EQ(RenderPage(second), 0);
+  // A third page differing only in its copies does not restart.
+  PageSpec third = second;
+  third.copies = 2;
+  SetPage(third);
+  ASSERT_EQ(RenderPage(third), 0);
+  EXPECT_EQ(ex_.jobEnd(handle()), 0);
+  const Bytes page360 = PageSequence({720, 360, 500, 45, 482, 250, 500, 1});
+  EXPECT_EQ(PortBytes(), Cat({JobSequence(), SmallGrayPage(), kFormFeed, EndOfJob(), JobSequence(), page360,
+                              kFormFeed, page360, kFormFeed, EndOfJob()}));
+}
+
+TEST_F(JobTest, BlankAndInkedBandsGiveTheSameFrame) {
+  StartJob();
+  PageSpec page;
+  page.fill = 255;
+  page.bandHeight = 100;
+  SetPage(page);
+  EXPECT_EQ(RenderPage(page), 0);
+  EXPECT_EQ(ex_.jobEnd(handle()), 0);
+  EXPECT_EQ(PortBytes(), Cat({JobSequence(), SmallGrayPage(), kFormFeed, EndOfJob()}));
+}
+
+TEST_F(JobTest, TheJobEndTwiceSendsNothingMore) {
+  StartJob();
+  PageSpec page;
+  SetPage(page);
+  ASSERT_EQ(RenderPage(page), 0);
+  EXPECT_EQ(ex_.jobEnd(handle()), 0);
+  const Bytes once = PortBytes();
+  EXPECT_EQ(ex_.jobEnd(handle()), 0);
+  EXPECT_EQ(PortBytes(), once);
+}
+
+TEST_F(JobTest, ExternalCommandsReachTheJobSequence) {
+  StartJob();
+  EXPECT_EQ(ExternalCommand("A1,12"), 1);
+  EXPECT_EQ(ExternalCommand("0x12,A0"), 0) << "0x is one token without a comma after it: A0 is never read";
+  PageSpec page;
+  SetPage(page);
+  ASSERT_EQ(RenderPage(page), 0);
+  EXPECT_EQ(ex_.jobEnd(handle()), 0);
+  // Roll paper: bottom margin 36 instead of 90, so 1000 - 72 = 928 lines.
+  const Bytes rollPage = PageSequence({720, 720, 1000, 90, 90 + 928, 500, 1000, 1});
+  EXPECT_EQ(PortBytes(), Cat({JobSequence(true), rollPage, kFormFeed, EndOfJob()}));
+}
+
+TEST_F(JobTest, PortFailuresReachTheHost) {
+  for (const char* target : {"/dev/full", "/nonexistent-folder/port"}) {
+    SCOPED_TRACE(target);
+    SetPrinterName(target);
+    StartJob();
+    PageSpec page;
+    SetPage(page);
+    EXPECT_LT(RenderPage(page), 0);
+    End();
+  }
+}
+
+TEST_F(JobTest, BandsThatDoNotFitTheirDataAreRefused) {
+  StartJob();
+  PageSpec page;
+  SetPage(page);
+  Bytes band(static_cast<size_t>(engine().byteWidth) * 10);
+  RipBandRecord record{};
+  record.data = band.data();
+  record.size = static_cast<int32_t>(band.size()) - 1;
+  record.lineCount = 10;
+  EXPECT_LT(host_.description.renderMain(&engine(), &record, nullptr, handle()), 0);
+  EXPECT_TRUE(PortBytes().empty()) << "nothing started for a refused band";
+}
+
+TEST_F(JobTest, NoPageIsProducedBeforeOutputPage) {
+  StartJob();
+  EntryList list;
+  list.Pair("PageSize", 50, 100);
+  list.Bool("OutputPage", false);
+  SetPageDevice(list, 1);
+  EXPECT_EQ(Parameter(4), 0);
+  EXPECT_EQ(RenderPage(PageSpec{}), 0);
+  EXPECT_EQ(ex_.jobEnd(handle()), 0);
+  EXPECT_TRUE(PortBytes().empty());
+}
+
+}  // namespace
+}  // namespace korvane::testing

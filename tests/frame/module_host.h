@@ -1,0 +1,102 @@
+// A host for the tests: a private resource folder and registry, the module loaded by dlopen, and
+// helpers that negotiate a page and hand it over in bands.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "korvane/korvane.h"
+#include "platform/library.h"
+
+namespace korvane::testing {
+
+using Bytes = std::vector<uint8_t>;
+
+// The exports a host resolves by name.
+struct ModuleExports {
+  myPPAstartFn start;
+  myPPAendFn end;
+  myPPAjobstartFn jobStart;
+  myPPAjobendFn jobEnd;
+  myPPAstatusFn status;
+  myPPAcontrolFn control;
+};
+
+// A page-device list whose entries and texts live as long as it does.
+class EntryList {
+ public:
+  PageDeviceEntry& Pair(const char* key, float a, float b);
+  PageDeviceEntry& Name(const char* key, const char* value);
+  PageDeviceEntry& Bool(const char* key, bool value);
+  PageDeviceEntry& Integer(const char* key, int32_t value);
+  PageDeviceEntry& Null(const char* key);
+  // A dictionary whose elements have these keys (integer values 1).
+  PageDeviceEntry& Dictionary(const char* key, const std::vector<std::string>& keys);
+  PageDeviceEntry* Head();
+
+ private:
+  PageDeviceEntry& Add(const char* key, int16_t type);
+  std::deque<PageDeviceEntry> entries_;
+  std::deque<std::deque<PageDeviceEntry>> elements_;
+  std::deque<std::string> texts_;
+};
+
+struct PageSpec {
+  float width = 50, height = 100;  // points
+  float resolutionX = 720, resolutionY = 720;
+  const char* colourModel = "DeviceGray";
+  int copies = 1;
+  int bandHeight = 64;
+  uint8_t fill = 0;  // every byte of every band
+};
+
+class ModuleHost : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes the printer resource folder's test tables; a test may replace any before Start.
+  void WriteResources();
+  void Put(const std::string& relative, const Bytes& bytes, bool common = false);
+  void PutText(const std::string& relative, const std::string& text, bool common = false);
+  void Remove(const std::string& relative);
+  void SetPrinterName(const std::string& path);
+
+  int32_t Start(uint32_t version = 1, int32_t target = 1, const char* port = "USB001");
+  void End();
+
+  // Negotiates the page (inquire, then set) and answers the set list's entries.
+  void SetPage(const PageSpec& page);
+  void SetPageDevice(EntryList& list, int mode, int flag = 0);
+  // Bands of the page from line 0; answers the first non-zero band answer.
+  int32_t RenderPage(const PageSpec& page, int bandsToSend = -1);
+  int32_t ExternalCommand(const std::string& text);
+  Bytes PortBytes() const;
+
+  EngineRecord& engine() { return host_.description.engine; }
+  PrivateHandle* handle() { return host_.privateHandle; }
+  int32_t Parameter(uint32_t index) {
+    int32_t v = 0;
+    handle()->getParameter(index, &v);
+    return v;
+  }
+
+  static platform::Library* library_;
+  static ModuleExports ex_;
+  std::string dir_, printer_, common_, temp_, port_, previewDir_, oldCwd_;
+  PPAInterface host_{};
+  bool started_ = false;
+};
+
+// Builders of the expected command bytes, written from the command tables.
+Bytes Hex(std::initializer_list<int> bytes);
+Bytes Cat(std::initializer_list<Bytes> parts);
+Bytes Repeat(const Bytes& part, int times);
+
+}  // namespace korvane::testing

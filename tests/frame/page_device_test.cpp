@@ -1,0 +1,162 @@
+// Page-device negotiation and the page geometry it computes, worked out for the test printer: 720 dpi,
+// margins 36/720 inch on each side, a reach X of 17280 dots across, pages from 36 x 36 to 1728 x 4000.
+#include <cstring>
+
+#include "module_host.h"
+
+namespace korvane::testing {
+namespace {
+
+class PageDeviceTest : public ModuleHost {
+ protected:
+  void SetUp() override {
+    ModuleHost::SetUp();
+    ASSERT_EQ(Start(), 0);
+  }
+};
+
+TEST_F(PageDeviceTest, HWResolutionJudgesTheBasicKeysTogether) {
+  struct Case {
+    float x, y;
+    bool accepted;
+  } cases[] = {{720, 360, true}, {360, 360, true}, {10, 10, true}, {600, 600, false}, {10, 12, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << " x " << c.y);
+    EntryList list;
+    PageDeviceEntry& orientation = list.Integer("Orientation", 0);
+    PageDeviceEntry& size = list.Pair("PageSize", 595, 842);
+    PageDeviceEntry& resolution = list.Pair("HWResolution", c.x, c.y);
+    PageDeviceEntry& model = list.Name("ProcessColorModel", "DeviceRGB");
+    SetPageDevice(list, 0);
+    for (PageDeviceEntry* e : {&orientation, &size, &resolution, &model})
+      EXPECT_EQ(e->accepted, c.accepted ? 1 : 0);
+  }
+}
+
+TEST_F(PageDeviceTest, KeysAreJudgedByTheirValues) {
+  EntryList list;
+  PageDeviceEntry& cmy = list.Name("ProcessColorModel", "DeviceCMY");
+  PageDeviceEntry& unknownMedia = list.Name("MediaType", "X999Unknown");
+  PageDeviceEntry& trays = list.Dictionary("InputAttributes", {"0", "1", "Priority"});
+  PageDeviceEntry& tooMany = list.Dictionary("OutputAttributes", {"0", "1"});
+  PageDeviceEntry& white = list.Name("MediaColor", "white");
+  PageDeviceEntry& pink = list.Name("MediaColor", "pink");  // filed over the first
+  PageDeviceEntry& manualFeed = list.Bool("ManualFeed", true);
+  PageDeviceEntry& copies = list.Integer("NumCopies", -1);
+  PageDeviceEntry& device = list.Name("OutputDevice", "Fax");
+  SetPageDevice(list, 0);
+  EXPECT_EQ(cmy.accepted, 0);
+  EXPECT_EQ(unknownMedia.accepted, 0);
+  EXPECT_EQ(trays.accepted, 1);
+  EXPECT_EQ(tooMany.accepted, 0) << "one output bin: keys begin with 0 only";
+  EXPECT_EQ(white.accepted, 7) << "a later entry with the same key replaces it";
+  EXPECT_EQ(pink.accepted, 0);
+  EXPECT_EQ(manualFeed.accepted, 7) << "recognised, never judged";
+  EXPECT_EQ(copies.accepted, 7);
+  EXPECT_EQ(device.accepted, 7);
+
+  EntryList lenient;
+  PageDeviceEntry& media = lenient.Name("MediaType", "X999Unknown");
+  PageDeviceEntry& third = lenient.Dictionary("InputAttributes", {"2"});
+  SetPageDevice(lenient, 0, 1);
+  EXPECT_EQ(media.accepted, 1) << "inquire with the flag accepts without a look-up";
+  EXPECT_EQ(third.accepted, 0) << "two trays: 0 and 1";
+}
+
+TEST_F(PageDeviceTest, SetModeStoresTheModelAndOutputPage) {
+  EntryList list;
+  list.Name("ProcessColorModel", "DeviceCMYK");
+  list.Bool("OutputPage", true);
+  list.Integer("Duplex", 1);
+  PageDeviceEntry& size = list.Pair("PageSize", 50, 100);
+  SetPageDevice(list, 1);
+  EXPECT_EQ(engine().colorModel, 3);
+  EXPECT_EQ(Parameter(4), 1);
+  EXPECT_EQ(size.accepted, 7) << "set mode leaves the PageSize answer as given";
+  EXPECT_EQ(engine().byteWidth, 432 * 4);
+
+  EntryList cmy;
+  cmy.Name("ProcessColorModel", "DeviceCMY");
+  SetPageDevice(cmy, 1);
+  EXPECT_EQ(engine().colorModel, 3) << "a rejected model keeps the previous one";
+}
+
+struct Geometry {
+  const char* name;
+  const char* commands;
+  float width, height;
+  float mediaWidth, mediaHeight;
+  int longEdgeScan, originLeadingEdge, marginLeft, marginTop, pixelWidth, pixelHeight, byteWidth;
+};
+
+// Dots are ten per point at 720 dpi. Without a turn the cut is L + R across and T + B down, B being
+// 90 on sheets (paper source 0), mb = 36 on rolls and R with bottom-margin mode 1.
+const Geometry kGeometries[] = {
+    {"A4 portrait", "", 595, 842, 595, 842, 0, 0, 36, 36, 5950 - 72, 8420 - 126, 5880},
+    {"landscape limit 1000 turns it", "O1000", 595, 842, 842, 595, 1, 0, 36, 36, 8420 - 72, 5950 - 72, 8352},
+    {"landscape limit 800 does not", "O0800", 595, 842, 595, 842, 0, 0, 36, 36, 5950 - 72, 8420 - 126, 5880},
+    {"bottom-margin mode 1", "K1", 595, 842, 595, 842, 0, 0, 36, 36, 5950 - 72, 8420 - 72, 5880},
+    {"borderless 2 adds 9 points", "M2", 842, 1191, 851, 1200, 0, 0, 0, 0, 8510, 12000, 8512},
+    {"borderless on a roll keeps 270 for the cutter", "M2,A1", 842, 1191, 851, 1200, 0, 0, 0, 270, 8510,
+     12000, 8512},
+    {"smaller than the smallest page", "", 20, 20, 36, 36, 0, 0, 36, 36, 360 - 72, 360 - 126, 288},
+    {"landscape within the reach", "", 100, 50, 100, 50, 1, 1, 36, 36, 1000 - 72, 500 - 126, 928},
+    // w = 17480 exceeds X = 17280 by 200: centring mode 0 adds 100 to each side; the width is then
+    // clamped to the largest page, 1728 points.
+    {"centred beyond the reach", "", 1748, 3000, 1748, 3000, 0, 0, 136, 36, 17280 - 272, 30000 - 126, 17008},
+};
+
+TEST_F(PageDeviceTest, GeometryOfThePage) {
+  for (const Geometry& g : kGeometries) {
+    SCOPED_TRACE(g.name);
+    End();
+    ASSERT_EQ(Start(), 0);
+    if (*g.commands) ExternalCommand(g.commands);
+    EntryList list;
+    list.Pair("PageSize", g.width, g.height);
+    list.Name("ProcessColorModel", "DeviceGray");
+    SetPageDevice(list, 1);
+    EXPECT_EQ(engine().mediaWidth, g.mediaWidth);
+    EXPECT_EQ(engine().mediaHeight, g.mediaHeight);
+    EXPECT_EQ(engine().longEdgeScan, g.longEdgeScan);
+    EXPECT_EQ(engine().originLeadingEdge, g.originLeadingEdge);
+    EXPECT_EQ(engine().marginLeft, g.marginLeft);
+    EXPECT_EQ(engine().marginTop, g.marginTop);
+    EXPECT_EQ(engine().pixelWidth, g.pixelWidth);
+    EXPECT_EQ(engine().pixelHeight, g.pixelHeight);
+    EXPECT_EQ(engine().byteWidth, g.byteWidth);
+    EXPECT_EQ(engine().bandHeight, 64);
+  }
+}
+
+TEST_F(PageDeviceTest, BorderlessPagesStretchTheMatrix) {
+  ExternalCommand("M2");
+  EntryList list;
+  list.Pair("PageSize", 842, 1191);
+  SetPageDevice(list, 1);
+  const BorderlessInfo& info = *handle()->borderless;
+  EXPECT_EQ(info.mode, 2);
+  EXPECT_EQ(info.expandedWidth, 851.0f);
+  EXPECT_EQ(info.expandedHeight, 1200.0f);
+  EXPECT_EQ(info.pageWidth, 842.0f);
+  EXPECT_EQ(info.pageHeight, 1191.0f);
+  float m[6] = {1, 0, 0, -1, 10, 20};
+  host_.description.adjustMatrix(nullptr, m, handle());
+  EXPECT_EQ(m[0], 851.0f / 842.0f);
+  EXPECT_EQ(m[3], -1 * (1200.0f / 1191.0f));
+  EXPECT_EQ(m[4], 0.0f);
+  EXPECT_EQ(m[5], 0.0f);
+}
+
+TEST_F(PageDeviceTest, AWithoutPageSizeComputesNoGeometry) {
+  std::strcpy(handle()->trailer->text, "untouched");
+  const int32_t width = engine().pixelWidth;
+  EntryList list;
+  list.Name("ProcessColorModel", "DeviceGray");
+  SetPageDevice(list, 1);
+  EXPECT_EQ(engine().pixelWidth, width);
+  EXPECT_STREQ(handle()->trailer->text, "untouched");
+}
+
+}  // namespace
+}  // namespace korvane::testing

@@ -1,0 +1,140 @@
+#include "image.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace korvane::print {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+class NetpbmImage final : public PageImage {
+ public:
+  NetpbmImage(std::FILE* file, int width, int height, PixelKind kind) : file_(file) {
+    width_ = width;
+    height_ = height;
+    kind_ = kind;
+  }
+  bool NextRow(std::vector<uint8_t>& row) override {
+    row.resize(static_cast<size_t>(width_) * static_cast<size_t>(channels()));
+    return std::fread(row.data(), 1, row.size(), file_.get()) == row.size();
+  }
+
+ private:
+  std::unique_ptr<std::FILE, FileCloser> file_;
+};
+
+// Header tokens of a netpbm file: whitespace and comments between them.
+bool NextToken(std::FILE* f, std::string& token) {
+  token.clear();
+  int c = std::fgetc(f);
+  for (;;) {
+    while (c != EOF && std::isspace(c)) c = std::fgetc(f);
+    if (c != '#') break;
+    while (c != EOF && c != '\n') c = std::fgetc(f);
+  }
+  while (c != EOF && !std::isspace(c)) {
+    token.push_back(static_cast<char>(c));
+    c = std::fgetc(f);
+  }
+  return !token.empty();
+}
+
+bool ToInt(const std::string& text, int& out) {
+  if (text.empty() || text.size() > 9) return false;
+  out = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    out = out * 10 + (c - '0');
+  }
+  return true;
+}
+
+class TestPage final : public PageImage {
+ public:
+  TestPage(int width, int height) {
+    width_ = width;
+    height_ = height;
+    kind_ = PixelKind::kRgb;
+  }
+  // A gray ramp from paper to black on top, then red, green, blue, cyan, magenta and yellow ramps.
+  bool NextRow(std::vector<uint8_t>& row) override {
+    row.assign(static_cast<size_t>(width_) * 3, 255);
+    const int bands = 7;
+    const int band = y_ * bands / height_;
+    static const uint8_t kHues[7][3] = {{0, 0, 0},     {255, 0, 0},   {0, 255, 0},  {0, 0, 255},
+                                        {0, 255, 255}, {255, 0, 255}, {255, 255, 0}};
+    for (int x = 0; x < width_; ++x) {
+      const int t = width_ > 1 ? x * 255 / (width_ - 1) : 0;  // 0 paper to 255 full colour
+      for (int c = 0; c < 3; ++c) {
+        row[static_cast<size_t>(x) * 3 + static_cast<size_t>(c)] =
+            static_cast<uint8_t>(255 - (255 - kHues[band][c]) * t / 255);
+      }
+    }
+    ++y_;
+    return true;
+  }
+
+ private:
+  int y_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<PageImage> OpenNetpbm(const std::string& path, std::string& error) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    error = "cannot open " + path;
+    return nullptr;
+  }
+  std::string magic, token;
+  NextToken(file.get(), magic);
+  int width = 0, height = 0, maxval = 0;
+  PixelKind kind = PixelKind::kGray;
+  if (magic == "P5" || magic == "P6") {
+    std::string w, h, m;
+    if (!NextToken(file.get(), w) || !NextToken(file.get(), h) || !NextToken(file.get(), m) ||
+        !ToInt(w, width) || !ToInt(h, height) || !ToInt(m, maxval)) {
+      error = path + " has a broken header";
+      return nullptr;
+    }
+    kind = magic == "P5" ? PixelKind::kGray : PixelKind::kRgb;
+  } else if (magic == "P7") {
+    int depth = 0;
+    std::string tuple;
+    while (NextToken(file.get(), token) && token != "ENDHDR") {
+      std::string value;
+      if (!NextToken(file.get(), value)) break;
+      if (token == "WIDTH") ToInt(value, width);
+      if (token == "HEIGHT") ToInt(value, height);
+      if (token == "DEPTH") ToInt(value, depth);
+      if (token == "MAXVAL") ToInt(value, maxval);
+      if (token == "TUPLTYPE") tuple = value;
+    }
+    if (token != "ENDHDR" || tuple != "CMYK" || depth != 4) {
+      error = path + " is not a PAM file of tuple type CMYK";
+      return nullptr;
+    }
+    kind = PixelKind::kCmyk;
+  } else {
+    error = path + " is not a PGM, PPM or PAM file";
+    return nullptr;
+  }
+  if (maxval != 255) {
+    error = path + " must have 8-bit samples (maxval 255)";
+    return nullptr;
+  }
+  if (width <= 0 || height <= 0) {
+    error = path + " has no pixels";
+    return nullptr;
+  }
+  return std::make_unique<NetpbmImage>(file.release(), width, height, kind);
+}
+
+std::unique_ptr<PageImage> MakeTestPage(int width, int height) {
+  return std::make_unique<TestPage>(width, height);
+}
+
+}  // namespace korvane::print

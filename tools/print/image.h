@@ -1,0 +1,36 @@
+// The pages the reference host prints: netpbm files read band by band, or the built-in test page.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvane::print {
+
+enum class PixelKind { kGray, kRgb, kCmyk };
+
+// A page image: its size and kind, and a way to read its rows from the top.
+class PageImage {
+ public:
+  virtual ~PageImage() = default;
+  int width() const { return width_; }
+  int height() const { return height_; }
+  PixelKind kind() const { return kind_; }
+  int channels() const { return kind_ == PixelKind::kGray ? 1 : kind_ == PixelKind::kRgb ? 3 : 4; }
+  // The next row, channels() bytes per pixel as the file holds them (gray 0 black, RGB, CMYK);
+  // false when the file ends early.
+  virtual bool NextRow(std::vector<uint8_t>& row) = 0;
+
+ protected:
+  int width_ = 0, height_ = 0;
+  PixelKind kind_ = PixelKind::kGray;
+};
+
+// Opens a PGM, PPM or PAM (tuple type CMYK) file of 8-bit samples; null with a reason when it cannot.
+std::unique_ptr<PageImage> OpenNetpbm(const std::string& path, std::string& error);
+// Gray and colour ramps, generated row by row.
+std::unique_ptr<PageImage> MakeTestPage(int width, int height);
+
+}  // namespace korvane::print

@@ -1,0 +1,350 @@
+// korvane-print: the reference host. It does what the print server does with the module, through
+// the exports alone: start, page device, bands, job end, status, file sending.
+//
+//   korvane-print INPUT... -o FILE [--mode HxV] [--media NAME] [--paper NAME|WxH] [--copies N]
+//                 [--resources DIR] [options]
+#include <signal.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host.h"
+#include "image.h"
+#include "platform/file.h"
+#include "platform/system.h"
+
+namespace korvane::print {
+namespace {
+
+std::atomic<bool> gInterrupted{false};
+void OnInterrupt(int) {
+  gInterrupted = true;
+}
+
+struct Paper {
+  const char* name;
+  float width, height;  // points
+};
+constexpr Paper kPapers[] = {{"A4", 595, 842},       {"A3", 842, 1191},    {"A2", 1191, 1684},
+                             {"A1", 1684, 2384},     {"Letter", 612, 792}, {"Legal", 612, 1008},
+                             {"Tabloid", 792, 1224}, {"B4", 729, 1032},    {"B3", 1032, 1460}};
+constexpr const char* kModes[] = {"360x360",  "720x360",  "720x720",  "1440x720",
+                                  "2880x720", "720x1440", "2880x1440"};
+
+struct Options {
+  std::vector<std::string> inputs;
+  std::string output;
+  std::string mode = "720x720";
+  std::string media;
+  std::string paper = "A4";
+  int copies = 1;
+  std::string resources;
+  std::string module;
+  bool testPage = false;
+  int spool = 0;
+  int borderless = -1;
+  int cutter = -1;
+  int trailer = -1;
+  std::vector<std::string> commands;
+  int preview = 0;
+  bool status = false;
+  std::string send;
+};
+
+std::string ExecutableFolder() {
+  const std::string exe = platform::HostProgramPath();
+  const size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? "." : exe.substr(0, slash);
+}
+
+// The quoted strings of a string table: the media names the printer knows.
+std::vector<std::string> MediaNames(const std::string& resources) {
+  std::vector<std::string> names;
+  for (const char* root : {"common", "printer"}) {
+    auto bytes = platform::ReadWholeFile(platform::JoinPath(resources, root) + "/STR/STR04000.bin");
+    if (!bytes) continue;
+    std::string text(bytes->begin(), bytes->end());
+    for (size_t at = text.find('"'); at != std::string::npos;) {
+      const size_t end = text.find('"', at + 1);
+      if (end == std::string::npos) break;
+      names.push_back(text.substr(at + 1, end - at - 1));
+      at = text.find('"', end + 1);
+    }
+    if (!names.empty()) break;
+  }
+  return names;
+}
+
+bool ParseSize(const std::string& text, float& a, float& b) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  char* end = nullptr;
+  a = std::strtof(text.c_str(), &end);
+  if (end != text.c_str() + x) return false;
+  b = std::strtof(text.c_str() + x + 1, &end);
+  return *end == '\0' && a > 0 && b > 0;
+}
+
+int Fail(const std::string& sentence) {
+  std::fprintf(stderr, "korvane-print: %s.\n", sentence.c_str());
+  return 1;
+}
+
+// Band rows in the module's polarity: gray 0 is paper and 255 black; RGB pixels are blue, green, red
+// and an unused byte; CMYK pixels black, yellow, magenta, cyan.
+void FillBandRow(const PageImage& image, const std::vector<uint8_t>& row, int colorModel, uint8_t* out,
+                 int32_t pixelWidth) {
+  const int n = std::min(image.width(), pixelWidth);
+  for (int x = 0; x < n; ++x) {
+    const uint8_t* p = row.data() + static_cast<size_t>(x) * static_cast<size_t>(image.channels());
+    if (colorModel == 0) {
+      out[x] = static_cast<uint8_t>(255 - p[0]);
+    } else if (colorModel == 2) {
+      uint8_t* q = out + 4 * x;
+      q[0] = p[2];
+      q[1] = p[1];
+      q[2] = p[0];
+      q[3] = 0;
+    } else {
+      uint8_t* q = out + 4 * x;
+      q[0] = p[3];
+      q[1] = p[2];
+      q[2] = p[1];
+      q[3] = p[0];
+    }
+  }
+}
+
+struct Progress {
+  bool terminal = ::isatty(2) != 0;
+  void Show(const Exports& ex, int page) {
+    if (!terminal) return;
+    StatusRecord status{};
+    ex.status(&status, 0, nullptr);
+    std::fprintf(stderr, "\rpage %d: %3d%%", page, status.progress);
+  }
+  void Done() {
+    if (terminal) std::fprintf(stderr, "\n");
+  }
+};
+
+int PrintPages(Host& host, const Options& o, std::vector<std::unique_ptr<PageImage>>& pages) {
+  const Exports& ex = host.exports();
+  EngineRecord& engine = host.engine();
+  RipDescription& d = host.interface().description;
+  float modeH = 0, modeV = 0;
+  if (!ParseSize(o.mode, modeH, modeV)) return Fail("the mode " + o.mode + " is not of the form HxV");
+  float paperW = 0, paperH = 0;
+  bool paperFound = false;
+  for (const Paper& p : kPapers) {
+    if (o.paper == p.name) {
+      paperW = p.width;
+      paperH = p.height;
+      paperFound = true;
+    }
+  }
+  if (!paperFound && !ParseSize(o.paper, paperW, paperH))
+    return Fail("the paper " + o.paper + " is not known");
+
+  PPAJobInfo job{0, o.spool == 2 ? KORVANE_SPOOL_ONLY : 0, o.preview};
+  ex.jobStart(&job);
+  auto command = [&](const std::string& text) {
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    d.externalCommand(&engine, buffer.data(), static_cast<int32_t>(text.size()), nullptr, nullptr,
+                      host.handle());
+  };
+  auto digit = [](int v) { return static_cast<char>(v < 10 ? '0' + v : 'a' + v - 10); };
+  if (o.borderless >= 0) command(std::string("M") + digit(o.borderless));
+  if (o.cutter >= 0) command(std::string("G") + digit(o.cutter));
+  if (o.trailer >= 0) command(std::string("U") + digit(o.trailer));
+  for (const std::string& c : o.commands) command(c);
+  engine.spoolRequest = o.spool != 0 ? 1 : 0;
+
+  // Cancelling must reach the module while it is busy, so a watcher calls myPPAstatus from the side.
+  std::atomic<bool> jobDone{false};
+  std::thread watcher([&] {
+    while (!jobDone) {
+      if (gInterrupted) {
+        ex.status(nullptr, 1, nullptr);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  Progress progress;
+  int answer = 0;
+  for (size_t index = 0; index < pages.size() && answer == 0; ++index) {
+    PageImage& image = *pages[index];
+    const int colorModel = image.kind() == PixelKind::kGray ? 0 : image.kind() == PixelKind::kRgb ? 2 : 3;
+    static const char* const kModels[] = {"DeviceGray", "", "DeviceRGB", "DeviceCMYK"};
+    for (int mode = 0; mode < 2; ++mode) {
+      PageDevice device;
+      device.Pair("PageSize", paperW, paperH);
+      device.Pair("HWResolution", std::min(modeH, 720.0f), std::min(modeV, 720.0f));
+      device.Name("ProcessColorModel", kModels[colorModel]);
+      if (!o.media.empty()) device.Name("MediaType", o.media);
+      device.Integer("NumCopies", o.copies);
+      device.Bool("OutputPage", true);
+      PageDeviceEntry* list = device.List();
+      d.setPageDevice(&engine, list, mode, 0, host.handle());
+      for (PageDeviceEntry* e = list; mode == 0 && e; e = e->next) {
+        if (e->accepted == 0) {
+          ex.jobEnd(host.handle());
+          jobDone = true;
+          watcher.join();
+          return Fail(std::string("the printer does not accept the ") + e->key + " of this job");
+        }
+      }
+    }
+    const int32_t width = engine.pixelWidth, height = engine.pixelHeight, stride = engine.byteWidth;
+    const int32_t bandHeight = engine.bandHeight > 0 ? engine.bandHeight : 64;
+    if (width <= 0 || height <= 0 || stride <= 0) {
+      ex.jobEnd(host.handle());
+      jobDone = true;
+      watcher.join();
+      return Fail("the page has no printable area");
+    }
+    // Paper is 255 in an RGB band and 0 in gray and CMYK bands.
+    const uint8_t paper = colorModel == 2 ? 255 : 0;
+    std::vector<uint8_t> band(static_cast<size_t>(stride) * static_cast<size_t>(bandHeight));
+    std::vector<uint8_t> row;
+    bool imageEnded = false;
+    for (int32_t first = 0; first < height && answer == 0; first += bandHeight) {
+      const int32_t lines = std::min(bandHeight, height - first);
+      std::fill(band.begin(), band.end(), paper);
+      if (colorModel == 2) {
+        for (int32_t l = 0; l < lines; ++l) {
+          for (int32_t x = 0; x < width; ++x) band[static_cast<size_t>(l * stride + 4 * x + 3)] = 0;
+        }
+      }
+      for (int32_t l = 0; l < lines; ++l) {
+        if (first + l >= image.height() || imageEnded) break;
+        if (!image.NextRow(row)) {
+          imageEnded = true;
+          break;
+        }
+        FillBandRow(image, row, colorModel,
+                    band.data() + static_cast<size_t>(l) * static_cast<size_t>(stride), width);
+      }
+      RipBandRecord record{};
+      record.data = band.data();
+      record.size = lines * stride;
+      record.firstLine = first;
+      record.lineCount = lines;
+      record.copies = o.copies;
+      answer = d.renderMain(&engine, &record, nullptr, host.handle());
+      progress.Show(ex, static_cast<int>(index) + 1);
+    }
+    if (imageEnded)
+      std::fprintf(stderr, "korvane-print: page %zu ends early; the rest is paper.\n", index + 1);
+  }
+  const int32_t end = ex.jobEnd(host.handle());
+  jobDone = true;
+  watcher.join();
+  progress.Done();
+  if (gInterrupted) return Fail("the job was cancelled");
+  if (answer != 0) return Fail("the module refused a band (code " + std::to_string(answer) + ")");
+  if (end != 0) return Fail("the job did not reach the printer (code " + std::to_string(end) + ")");
+  return 0;
+}
+
+int Run(const Options& o) {
+  const std::string resources = o.resources.empty() ? ExecutableFolder() + "/../resources" : o.resources;
+  const std::string module = o.module.empty() ? ExecutableFolder() + "/../lib/libchromvale.so" : o.module;
+  std::vector<std::unique_ptr<PageImage>> pages;
+  std::string error;
+  for (const std::string& input : o.inputs) {
+    auto image = OpenNetpbm(input, error);
+    if (!image) return Fail(error);
+    pages.push_back(std::move(image));
+  }
+  if (o.testPage) pages.push_back(MakeTestPage(4000, 2400));
+  const bool printing = !pages.empty();
+  if (printing && o.output.empty()) return Fail("name the output file with -o");
+  if (!printing && !o.status && o.send.empty())
+    return Fail("give an input file, --test-page, --status or --send");
+
+  PrivateFolder folder;
+  if (!folder.Create(error)) return Fail(error);
+  Host host;
+  if (!host.Start(module, resources, folder, o.preview > 0, error)) return Fail(error);
+
+  int result = 0;
+  if (printing) result = PrintPages(host, o, pages);
+  if (result == 0 && !o.send.empty()) {
+    std::string path = o.send;
+    if (const int32_t r = host.exports().control(0, nullptr, path.data()); r != 0) {
+      result = Fail("the file " + o.send + " did not reach the printer (code " + std::to_string(r) + ")");
+    }
+  }
+  if (result == 0 && o.status) {
+    StatusRecord status{};
+    InkRecord ink{};
+    host.exports().status(&status, 0, &ink);
+    std::printf("state %d, printer status %d, error %d %s\n", status.state, status.printerStatus,
+                status.errorCode, status.message);
+    if (ink.valid) {
+      std::printf("ink: K %d C %d M %d Y %d LC %d LM %d LK %d LLK %d (%s black), serial %s\n", ink.black,
+                  ink.cyan, ink.magenta, ink.yellow, ink.lightCyan, ink.lightMagenta, ink.lightBlack,
+                  ink.lightLightBlack, ink.blackInkType == 1 ? "matte" : "photo", ink.serial);
+    }
+  }
+  host.Stop();
+  if (result == 0 && printing) {
+    auto bytes = platform::ReadWholeFile(folder.PortFile());
+    if (!bytes) return Fail("the printer received nothing");
+    if (!platform::WriteFileAtomically(o.output, *bytes)) return Fail("cannot write " + o.output);
+  }
+  return result;
+}
+
+}  // namespace
+}  // namespace korvane::print
+
+int main(int argc, char** argv) {
+  using namespace korvane::print;
+  Options o;
+  CLI::App app{"korvane-print: prints pages through the Chromvale printer module, as the print server does."};
+  app.add_option("INPUT", o.inputs, "PGM (gray), PPM (RGB) or PAM (CMYK) pages, 8-bit, one page each");
+  app.add_option("-o,--output", o.output, "where the printer's command stream goes");
+  app.add_option("--mode", o.mode, "print mode HxV (dpi); the page resolution is capped at 720")
+      ->capture_default_str();
+  app.add_option("--media", o.media, "media name, as the printer lists it (see below)");
+  app.add_option("--paper", o.paper, "paper name or WxH in points")->capture_default_str();
+  app.add_option("--copies", o.copies, "copies of each page")->check(CLI::Range(1, 999));
+  app.add_option("--resources", o.resources, "folder holding printer/ and common/ (default: the build's)");
+  app.add_option("--module", o.module, "the module to load (default: the build's libchromvale.so)");
+  app.add_flag("--test-page", o.testPage, "print the built-in test page: gray and colour ramps");
+  app.add_option("--spool", o.spool, "0 direct, 1 spool extra copies, 2 spool only")->check(CLI::Range(0, 2));
+  app.add_option("--borderless", o.borderless, "borderless mode 0 to 3")->check(CLI::Range(0, 3));
+  app.add_option("--cutter", o.cutter, "cutter setting 0 to 3")->check(CLI::Range(0, 3));
+  app.add_option("--trailer", o.trailer, "job-trailer position 0 to 4")->check(CLI::Range(0, 4));
+  app.add_option("--command", o.commands, "an external command text, e.g. A1,O0842 (repeatable)");
+  app.add_option("--preview", o.preview, "a preview job with this id: page images instead of printing");
+  app.add_flag("--status", o.status, "show the printer's status and ink levels");
+  app.add_option("--send", o.send, "send this file to the printer as it stands");
+  std::string footer = "\nModes: ";
+  for (const char* m : kModes) footer += std::string(m) + " ";
+  footer += "\nPapers: ";
+  for (const Paper& p : kPapers) footer += std::string(p.name) + " ";
+  const std::string defaultResources = ExecutableFolder() + "/../resources";
+  auto media = MediaNames(defaultResources);
+  footer += "\nMedia: ";
+  if (media.empty()) footer += "(none found in " + defaultResources + ")";
+  for (const std::string& m : media) footer += m + " ";
+  app.footer(footer);
+  CLI11_PARSE(app, argc, argv);
+  ::signal(SIGINT, OnInterrupt);
+  return Run(o);
+}
