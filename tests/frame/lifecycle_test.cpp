@@ -38,6 +38,8 @@ TEST_F(LifecycleTest, StartFillsTheDescription) {
 }
 
 TEST_F(LifecycleTest, TheModuleShowsOnlyItsEntryPoints) {
+  platform::Library real;
+  ASSERT_TRUE(real.Load(KORVANE_REAL_MODULE_PATH));
   for (const char* name : {"myPPAstart",
                            "myPPAend",
                            "myPPAjobstart",
@@ -62,10 +64,10 @@ TEST_F(LifecycleTest, TheModuleShowsOnlyItsEntryPoints) {
                            "CallPrinterSetting",
                            "CallPaperConfiguration",
                            "CallInitPrinterOptionInfo"}) {
-    EXPECT_NE(library_->Symbol(name), nullptr) << name;
+    EXPECT_NE(real.Symbol(name), nullptr) << name;
   }
-  EXPECT_EQ(library_->Symbol("_ZN7korvane6ModuleEv"), nullptr);
-  EXPECT_EQ(library_->Symbol("_ZN7korvane8MemAllocEmb"), nullptr);
+  EXPECT_EQ(real.Symbol("_ZN7korvane6ModuleEv"), nullptr);
+  EXPECT_EQ(real.Symbol("_ZN7korvane8MemAllocEmb"), nullptr);
 }
 
 TEST_F(LifecycleTest, IncompleteStartsAnswerAndStillEnd) {
