@@ -21,6 +21,9 @@ int CBackEnd_HBZ::HalftoneLines(const PageParams&, const uint8_t*, uint8_t* cons
   return 0;
 }
 
+// The real stage keeps its engine's surroundings here; the stand-in has none.
+class CBackEnd_KTX::Environment {};
+
 CBackEnd_KTX::CBackEnd_KTX() = default;
 CBackEnd_KTX::~CBackEnd_KTX() = default;
 int CBackEnd_KTX::KTX_Start(uint8_t* const*, PrivateHandle*) {
