@@ -433,6 +433,42 @@ TEST(WeaveSetUp, KeyRemap) {
   EXPECT_FALSE(s.Create());
 }
 
+TEST(WeaveSetUp, SixPhaseRecordsWithTheModeFlag) {
+  OpenedMode s({{720, 720, 1, 2, 1}});
+  s.args.flags |= kWeaveModeFlag;
+  // Key 1: six phases of 15 words: groups, sub-passes, feed, mask list, passes, pass limit, phase
+  // code, top offset and three spare words.
+  std::vector<int> records{7, 0, 0};  // key 7 first, with no phases
+  records.insert(records.end(), {1, 6, 15});
+  const int phases[6][12] = {
+      {0, 0, 0, 0, 0, -1, -9, -1, -1, 0, 0, 12},   {89, 89, 0, 0, 0, 2, -6, -1, 1, -1, 100, -1},
+      {89, 89, 0, 0, 0, 2, -4, -1, 1, -1, 89, -1}, {89, 89, 0, 0, 0, 2, -4, -1, 1, -1, 104, -1},
+      {45, 0, 0, 0, 0, -1, -4, -1, -1, -2, 0, -1}, {89, 89, 0, 0, 0, 2, 3, -1, 1, 5, 0, -1}};
+  for (const auto& phase : phases) {
+    records.insert(records.end(), phase, phase + 12);
+    records.insert(records.end(), {0, 0, 0});
+  }
+  records.push_back(-1);
+  s.files[106] = Words(records);
+  ASSERT_TRUE(s.Create());
+  const WeaveContext& c = *s.context;
+  EXPECT_EQ(c.mode.topOffset, 12);
+  EXPECT_EQ(c.phases[1].groups[1], 89);
+  EXPECT_EQ(c.phases[1].subPasses, 2);
+  EXPECT_EQ(c.phases[4].subPasses, 1);  // derived: group 1 below group 0
+  EXPECT_EQ(c.tables[0].passLimit, 0);
+  EXPECT_EQ(c.tables[1].passLimit, kDefaultPassLimit);
+  EXPECT_EQ(c.tables[4].passLimit, kNoPassLimit);
+  EXPECT_EQ(c.tables[5].passLimit, 5);
+  EXPECT_EQ(c.tables[5].feedCode, kFeedList);
+  EXPECT_EQ(c.tables[5].feeds.id, 3);
+  EXPECT_EQ(c.tables[3].phaseCode, 104);
+  EXPECT_EQ(c.control.lastPhase, 5);
+  // A key the records do not hold.
+  s.files[106] = Words({7, 0, 0, -1});
+  EXPECT_FALSE(s.Create());
+}
+
 // The entry points, through the public interface.
 struct Engine {
   DataOptions options;
