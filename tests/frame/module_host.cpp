@@ -241,6 +241,8 @@ int32_t ModuleHost::RenderPage(const PageSpec& page, int bandsToSend) {
     record.size = record.lineCount * stride;
     record.firstLine = first;
     record.copies = page.copies;
+    record.colourName = const_cast<char*>(page.colourName);
+    record.lastSeparation = page.colourName ? 1 : 0;
     if (int32_t r = host_.description.renderMain(&engine(), &record, nullptr, handle()); r != 0) return r;
   }
   return 0;

@@ -51,7 +51,8 @@ struct PageSpec {
   const char* colourModel = "DeviceGray";
   int copies = 1;
   int bandHeight = 64;
-  uint8_t fill = 0;  // every byte of every band
+  uint8_t fill = 0;                  // every byte of every band
+  const char* colourName = nullptr;  // a named band is the page's last separation
 };
 
 class ModuleHost : public ::testing::Test {

@@ -16,7 +16,7 @@ PrivateFolder::~PrivateFolder() {
   ::rmdir(path_.c_str());
 }
 
-bool PrivateFolder::Create(std::string& error) {
+bool PrivateFolder::Create(const std::string& printer, std::string& error) {
   std::string pattern = platform::JoinPath(platform::TempFolder(), "korvane-print-XXXXXX");
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -32,7 +32,7 @@ bool PrivateFolder::Create(std::string& error) {
   if (platform::RegCreateKey("Software\\VANTO\\Korvane\\3.21", key) != 0 ||
       platform::RegSetDword(key, "Updatelog", 1) != 0 ||
       platform::RegCreateKey("Software\\VANTO\\Korvane\\Printer", key) != 0 ||
-      platform::RegSetString(key, "PrinterName", PortFile()) != 0 ||
+      platform::RegSetString(key, "PrinterName", printer) != 0 ||
       platform::RegSetString(key, "DriverName", "Chromvale") != 0) {
     error = "cannot write the private registry in " + path_;
     return false;

@@ -28,9 +28,9 @@ class PrivateFolder {
  public:
   PrivateFolder() = default;
   ~PrivateFolder();
-  bool Create(std::string& error);
+  // printer: what the port writes to (the registry's "PrinterName").
+  bool Create(const std::string& printer, std::string& error);
   const std::string& path() const { return path_; }
-  std::string PortFile() const { return path_ + "/port.prn"; }
 
  private:
   std::string path_;

@@ -4,6 +4,7 @@
 //   korvane-print INPUT... -o FILE [--mode HxV] [--media NAME] [--paper NAME|WxH] [--copies N]
 //                 [--resources DIR] [options]
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -85,6 +86,16 @@ std::vector<std::string> MediaNames(const std::string& resources) {
   return names;
 }
 
+// The media part of the media-type names (P101 of P101_720x720), each once, in table order.
+std::vector<std::string> MediaKinds(const std::vector<std::string>& names) {
+  std::vector<std::string> kinds;
+  for (const std::string& n : names) {
+    const std::string kind = n.substr(0, n.find('_'));
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
+  }
+  return kinds;
+}
+
 bool ParseSize(const std::string& text, float& a, float& b) {
   const size_t x = text.find('x');
   if (x == std::string::npos) return false;
@@ -93,6 +104,36 @@ bool ParseSize(const std::string& text, float& a, float& b) {
   if (end != text.c_str() + x) return false;
   b = std::strtof(text.c_str() + x + 1, &end);
   return *end == '\0' && a > 0 && b > 0;
+}
+
+std::string CurrentFolder() {
+  char buffer[4096];
+  return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
+}
+
+std::string Absolute(const std::string& path) {
+  return !path.empty() && path[0] == '/' ? path : platform::JoinPath(CurrentFolder(), path);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// What the module's answers mean to someone printing.
+std::string Explain(int32_t code) {
+  switch (code) {
+    case KORVANE_ERR_HALFTONE_START:
+      return "the halftone engines could not start; the resources lack imaging data";
+    case KORVANE_ERR_WEAVE_START:
+      return "the weave engine could not start; the resources lack weave data for this media and mode";
+    case KORVANE_ERR_HALFTONE_LINES:
+      return "the halftone engine refused a line";
+    case KORVANE_ERR_WEAVE_LINES:
+      return "the weave engine refused a line";
+    default:
+      return code < -3000 && code > -3300 ? "the printer port failed" : "the module failed";
+  }
 }
 
 int Fail(const std::string& sentence) {
@@ -138,7 +179,8 @@ struct Progress {
   }
 };
 
-int PrintPages(Host& host, const Options& o, std::vector<std::unique_ptr<PageImage>>& pages) {
+int PrintPages(Host& host, const Options& o, const std::string& resources,
+               std::vector<std::unique_ptr<PageImage>>& pages) {
   const Exports& ex = host.exports();
   EngineRecord& engine = host.engine();
   RipDescription& d = host.interface().description;
@@ -155,6 +197,14 @@ int PrintPages(Host& host, const Options& o, std::vector<std::unique_ptr<PageIma
   }
   if (!paperFound && !ParseSize(o.paper, paperW, paperH))
     return Fail("the paper " + o.paper + " is not known");
+
+  // The printer names a media in each mode: the media and the mode make up the media type.
+  std::string mediaType = o.media;
+  if (mediaType.empty()) {
+    const auto kinds = MediaKinds(MediaNames(resources));
+    if (!kinds.empty()) mediaType = kinds.front();
+  }
+  if (!mediaType.empty() && mediaType.find('_') == std::string::npos) mediaType += "_" + o.mode;
 
   PPAJobInfo job{0, o.spool == 2 ? KORVANE_SPOOL_ONLY : 0, o.preview};
   ex.jobStart(&job);
@@ -193,7 +243,7 @@ int PrintPages(Host& host, const Options& o, std::vector<std::unique_ptr<PageIma
       device.Pair("PageSize", paperW, paperH);
       device.Pair("HWResolution", std::min(modeH, 720.0f), std::min(modeV, 720.0f));
       device.Name("ProcessColorModel", kModels[colorModel]);
-      if (!o.media.empty()) device.Name("MediaType", o.media);
+      if (!mediaType.empty()) device.Name("MediaType", mediaType);
       device.Integer("NumCopies", o.copies);
       device.Bool("OutputPage", true);
       PageDeviceEntry* list = device.List();
@@ -254,14 +304,18 @@ int PrintPages(Host& host, const Options& o, std::vector<std::unique_ptr<PageIma
   watcher.join();
   progress.Done();
   if (gInterrupted) return Fail("the job was cancelled");
-  if (answer != 0) return Fail("the module refused a band (code " + std::to_string(answer) + ")");
-  if (end != 0) return Fail("the job did not reach the printer (code " + std::to_string(end) + ")");
+  if (answer != 0) return Fail(Explain(answer) + " (code " + std::to_string(answer) + ")");
+  if (end != 0)
+    return Fail("the job did not reach the printer: " + Explain(end) + " (code " + std::to_string(end) + ")");
   return 0;
 }
 
 int Run(const Options& o) {
-  const std::string resources = o.resources.empty() ? ExecutableFolder() + "/../resources" : o.resources;
-  const std::string module = o.module.empty() ? ExecutableFolder() + "/../lib/libchromvale.so" : o.module;
+  // The run works in its private folder, so every path given is made absolute first.
+  const std::string resources =
+      Absolute(o.resources.empty() ? ExecutableFolder() + "/../resources" : o.resources);
+  const std::string module =
+      Absolute(o.module.empty() ? ExecutableFolder() + "/../lib/libchromvale.so" : o.module);
   std::vector<std::unique_ptr<PageImage>> pages;
   std::string error;
   for (const std::string& input : o.inputs) {
@@ -271,17 +325,27 @@ int Run(const Options& o) {
   }
   if (o.testPage) pages.push_back(MakeTestPage(4000, 2400));
   const bool printing = !pages.empty();
-  if (printing && o.output.empty()) return Fail("name the output file with -o");
+  if ((printing || !o.send.empty()) && o.output.empty()) return Fail("name the output file with -o");
   if (!printing && !o.status && o.send.empty())
     return Fail("give an input file, --test-page, --status or --send");
 
+  // The port writes straight to the output, which may be a file, a pipe or a device node. It
+  // appends, so a file named by -o starts empty.
+  std::string printer = "/dev/null";
+  if (!o.output.empty()) {
+    printer = Absolute(o.output);
+    if (!platform::FileExists(printer) || IsRegularFile(printer)) {
+      if (!platform::File::Open(printer, platform::File::Mode::kWrite))
+        return Fail("cannot write " + o.output);
+    }
+  }
   PrivateFolder folder;
-  if (!folder.Create(error)) return Fail(error);
+  if (!folder.Create(printer, error)) return Fail(error);
   Host host;
   if (!host.Start(module, resources, folder, o.preview > 0, error)) return Fail(error);
 
   int result = 0;
-  if (printing) result = PrintPages(host, o, pages);
+  if (printing) result = PrintPages(host, o, resources, pages);
   if (result == 0 && !o.send.empty()) {
     std::string path = o.send;
     if (const int32_t r = host.exports().control(0, nullptr, path.data()); r != 0) {
@@ -301,11 +365,6 @@ int Run(const Options& o) {
     }
   }
   host.Stop();
-  if (result == 0 && printing) {
-    auto bytes = platform::ReadWholeFile(folder.PortFile());
-    if (!bytes) return Fail("the printer received nothing");
-    if (!platform::WriteFileAtomically(o.output, *bytes)) return Fail("cannot write " + o.output);
-  }
   return result;
 }
 
@@ -320,7 +379,8 @@ int main(int argc, char** argv) {
   app.add_option("-o,--output", o.output, "where the printer's command stream goes");
   app.add_option("--mode", o.mode, "print mode HxV (dpi); the page resolution is capped at 720")
       ->capture_default_str();
-  app.add_option("--media", o.media, "media name, as the printer lists it (see below)");
+  app.add_option("--media", o.media,
+                 "media, as listed below (default: the first); with the mode it names the media type");
   app.add_option("--paper", o.paper, "paper name or WxH in points")->capture_default_str();
   app.add_option("--copies", o.copies, "copies of each page")->check(CLI::Range(1, 999));
   app.add_option("--resources", o.resources, "folder holding printer/ and common/ (default: the build's)");
@@ -339,7 +399,7 @@ int main(int argc, char** argv) {
   footer += "\nPapers: ";
   for (const Paper& p : kPapers) footer += std::string(p.name) + " ";
   const std::string defaultResources = ExecutableFolder() + "/../resources";
-  auto media = MediaNames(defaultResources);
+  auto media = MediaKinds(MediaNames(defaultResources));
   footer += "\nMedia: ";
   if (media.empty()) footer += "(none found in " + defaultResources + ")";
   for (const std::string& m : media) footer += m + " ";
