@@ -42,7 +42,6 @@ inline constexpr Body kBodyWide = {
               Range(1792, kWide3, kWideNear, kH), Range(2880, kWide4, kWideNear, kH),
               Range(5440, kWide5, kWideNear, kH), Range(11520, kQuarter, kLast2, kH),
               Range(kLastRangeSum, kWide7, kWideNear, kH)},
-    .caseCount = 13,
 };
 
 // The 2:1 screens. The 4-ink member spreads a dot that lands at the top left pixel as if the block
@@ -63,7 +62,6 @@ inline constexpr Body kBodyHalf = {
               Range(2560, kThird, kPairs3, FourInks ? kH6 : kH),
               Range(3072, kHalf, kLast3, FourInks ? kH6 : kH), Range(6528, kQuarter, kLast3Top, kH),
               Range(11520, kQuarter, kLast2, kH), Range(kLastRangeSum, kQuarter, kLast3Top, kH)},
-    .caseCount = 11,
 };
 
 // The 1:1 screens: two one-dot ranges, the second of which also counts a held medium dot.
@@ -81,7 +79,6 @@ inline constexpr Body kBodySquare = {
               Range(1536, kThird, FourInks ? kPairs5 : kPairs3, FourInks ? kH6 : kH),
               Range(3392, kHalf, kLast3, FourInks ? kH6 : kH), Range(6528, kQuarter, kLast3Top, kH),
               Range(10240, kQuarter, kLast2, kH), Range(kLastRangeSum, kQuarter, kLast3Top, kH)},
-    .caseCount = 10,
 };
 
 // The 1:2 screen: a random draw per plane, thresholds that lean on random bits, a unit test whose
@@ -105,7 +102,6 @@ inline constexpr Body kBodyTall = {
               Range(2048, kTall2, kLast3, kH6), Range(2688, kTall3, kLast3, kHC),
               Range(6528, kTall3, kLast2, kH), Range(11520, kQuarter, kLast2, kH),
               Range(kLastRangeSum, kTall3, kLast2, kH)},
-    .caseCount = 9,
 };
 
 // The 1-bit 2:1 screen: the 8-ink 2:1 screen on the large dots alone, its light range ending one
@@ -120,7 +116,6 @@ inline constexpr Body kBodyHalfOneBit = {
               Range(1600, kThird, kPairs5, kH), Range(2560, kThird, kPairs3, kH),
               Range(3072, kHalf, kLast3, kH), Range(6528, kQuarter, kLast3Top, kH),
               Range(11520, kQuarter, kLast2, kH), Range(kLastRangeSum, kQuarter, kLast3Top, kH)},
-    .caseCount = 11,
 };
 
 // The 1-bit 1:1 groups never diffuse in a job the engine accepts; their member only hands the

@@ -67,10 +67,23 @@ struct Body {
   bool drawAtStart = false;  // randomWord starts with a draw instead of empty
   const Spread* passOn = nullptr;
   bool fullOrIfFree[2] = {false, false};
-  Case cases[kMaxCases]{};
-  int32_t caseCount = 0;
-  bool placesDots = true;  // false: the member that only emits its pending words
+  Case cases[kMaxCases]{};  // by rising upTo; the first with upTo 0 ends the list
+  bool placesDots = true;   // false: the member that only emits its pending words
 };
+
+constexpr int CaseCount(const Body& b) {
+  int n = 0;
+  while (n < kMaxCases && b.cases[n].upTo != 0) ++n;
+  return n;
+}
+
+// The cases must rise, the last ending just below the full block.
+constexpr bool CasesRise(const Body& b) {
+  const int n = CaseCount(b);
+  for (int i = 1; i < n; ++i)
+    if (b.cases[i].upTo <= b.cases[i - 1].upTo) return false;
+  return !b.placesDots || (n > 0 && b.cases[n - 1].upTo == kLastRangeSum);
+}
 
 // Shorthands for the tables.
 inline constexpr Gate kH = Gate::kHistory;

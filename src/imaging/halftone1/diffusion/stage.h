@@ -236,7 +236,7 @@ template <const Body& B, int I, int Stage>
 template <const Body& B>
 [[gnu::always_inline]] inline int CaseOf(int32_t P) {
   int index = 0;
-  Unroll<B.caseCount - 1>([&](auto i) { index += static_cast<int>(P > B.cases[i].upTo); });
+  Unroll<CaseCount(B) - 1>([&](auto i) { index += static_cast<int>(P > B.cases[i].upTo); });
   return index;
 }
 
@@ -321,7 +321,7 @@ template <const Body& B, int Stage>
   }
   // Dot amounts outside 0 to 4080 would index past the curve; valid sums never reach the clamp.
   const int32_t T = curve[std::clamp(P >> 6, 0, 255)];
-  Dispatch<B.caseCount>(CaseOf<B>(P), [&](auto i) {
+  Dispatch<CaseCount(B)>(CaseOf<B>(P), [&](auto i) {
     constexpr int kCase = decltype(i)::value;
     if constexpr (B.cases[kCase].kind == CaseKind::kLight) {
       LightCase<B, kCase, Stage>(st, E, P, T, r, word, bc);

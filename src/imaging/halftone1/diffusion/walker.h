@@ -57,6 +57,7 @@ inline SmbLevel Blend(const SmbLevel& a, const SmbLevel& b, int32_t w) {
 
 template <const Body& B, class Source>
 void WalkPlaneBlocks(Source& source, const WalkPlane& plane) {
+  static_assert(CasesRise(B));
   constexpr bool kTwoBit = B.outBit == 2;
   constexpr int kStages = !B.placesDots ? 0 : kTwoBit ? 2 : 1;
   constexpr int32_t kWordPixels = kTwoBit ? 16 : 32;
