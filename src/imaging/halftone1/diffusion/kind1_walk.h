@@ -1,16 +1,15 @@
-// The diffusion bodies of the colour halftone engine: the block walker over the engine's state,
-// one body table per group.
-#include "imaging/halftone1/diffuse_plane.h"
+// The diffusion bodies over the colour halftone engine's state: where the block walker takes its
+// dot amounts and random numbers from, and how a plane's run becomes the walker's.
+#pragma once
 
 #include <algorithm>
 
+#include "imaging/halftone1/diffuse_plane.h"
 #include "imaging/halftone1/diffusion/bodies.h"
 #include "imaging/halftone1/diffusion/walker.h"
 
 namespace korvane::imaging {
-namespace {
-
-using diffusion::Body;
+namespace kind1 {
 
 // Where the walker takes its dot amounts and random numbers from in this engine: one level word
 // per block, which is one ink value for the whole block unless the block's detail bit is set, and
@@ -43,8 +42,46 @@ class Kind1Source {
   const uint32_t* detailRow_;
 };
 
+}  // namespace kind1
+
+// One plane of a run through the walker with body B.
+template <const diffusion::Body& B>
+void Ht1DiffuseWith(Kind1HalftoneState& state, const PlaneRun& run) {
+  diffusion::WalkPlane plane{};
+  plane.clipped = run.zones->zone;
+  plane.layout = state.zones.zone;
+  plane.pending[0] = run.pending[0];
+  plane.pending[1] = run.pending[1];
+  plane.zoneTable = run.zoneTable;
+  plane.pixelIndex = run.pixelPos;
+  plane.matrixPos = run.matrixPos;
+  plane.outRows[0] = run.outRows[0];
+  plane.outRows[1] = run.outRows[1];
+  if constexpr (B.outBit == 2) {
+    plane.errorRows[0] = run.errorRowMedium;
+    plane.errorRows[1] = run.errorRowSmall;
+  } else {
+    plane.errorRows[0] = run.errorRowSmall;
+    plane.errorRows[1] = run.errorRowSmall;
+  }
+  plane.curve = state.thresholdCurve;
+  plane.thresholds = state.matrix.thresholds;
+  plane.matrixMask =
+      static_cast<uint32_t>(state.matrix.width) * static_cast<uint32_t>(state.matrix.height) - 1u;
+  plane.pixelCount = state.pixelCount;
+  plane.startBit = state.startBit;
+  // The error rows have 30 cells of margin and the widest spread reaches 18 past its block.
+  plane.columnLimit = std::max(0, state.lineWidth + 12);
+
+  kind1::Kind1Source source(state, run);
+  diffusion::WalkPlaneBlocks<B>(source, plane);
+}
+
+// Each group's body; the groups of one screen are compiled together (see diffuse_*.cpp).
 template <int OutBit, int RatioMethod, int InkCount>
-constexpr const Body& BodyOf() {
+constexpr const diffusion::Body& BodyOfGroup() {
+  static_assert((OutBit == 1 && (RatioMethod == 0 || RatioMethod == 2)) ||
+                (OutBit == 2 && RatioMethod >= 0 && RatioMethod <= 3));
   if constexpr (OutBit == 1) {
     if constexpr (RatioMethod == 0)
       return diffusion::kBodyNoDots;
@@ -61,53 +98,9 @@ constexpr const Body& BodyOf() {
   }
 }
 
-}  // namespace
-
 template <int OutBit, int RatioMethod, int InkCount>
 void Ht1DiffusePlane(Kind1HalftoneState& state, const PlaneRun& run) {
-  static_assert((OutBit == 2 || RatioMethod == 0 || RatioMethod == 2) && RatioMethod >= 0 &&
-                RatioMethod <= 3);
-  diffusion::WalkPlane plane{};
-  plane.clipped = run.zones->zone;
-  plane.layout = state.zones.zone;
-  plane.pending[0] = run.pending[0];
-  plane.pending[1] = run.pending[1];
-  plane.zoneTable = run.zoneTable;
-  plane.pixelIndex = run.pixelPos;
-  plane.matrixPos = run.matrixPos;
-  plane.outRows[0] = run.outRows[0];
-  plane.outRows[1] = run.outRows[1];
-  if constexpr (OutBit == 2) {
-    plane.errorRows[0] = run.errorRowMedium;
-    plane.errorRows[1] = run.errorRowSmall;
-  } else {
-    plane.errorRows[0] = run.errorRowSmall;
-    plane.errorRows[1] = run.errorRowSmall;
-  }
-  plane.curve = state.thresholdCurve;
-  plane.thresholds = state.matrix.thresholds;
-  plane.matrixMask =
-      static_cast<uint32_t>(state.matrix.width) * static_cast<uint32_t>(state.matrix.height) - 1u;
-  plane.pixelCount = state.pixelCount;
-  plane.startBit = state.startBit;
-  // The error rows have 30 cells of margin and the widest spread reaches 18 past its block.
-  plane.columnLimit = std::max(0, state.lineWidth + 12);
-
-  Kind1Source source(state, run);
-  diffusion::WalkPlaneBlocks<BodyOf<OutBit, RatioMethod, InkCount>()>(source, plane);
+  Ht1DiffuseWith<BodyOfGroup<OutBit, RatioMethod, InkCount>()>(state, run);
 }
-
-template void Ht1DiffusePlane<2, 0, 4>(Kind1HalftoneState&, const PlaneRun&);
-template void Ht1DiffusePlane<2, 0, 8>(Kind1HalftoneState&, const PlaneRun&);
-template void Ht1DiffusePlane<2, 1, 4>(Kind1HalftoneState&, const PlaneRun&);
-template void Ht1DiffusePlane<2, 1, 8>(Kind1HalftoneState&, const PlaneRun&);
-template void Ht1DiffusePlane<2, 2, 4>(Kind1HalftoneState&, const PlaneRun&);
-template void Ht1DiffusePlane<2, 2, 8>(Kind1HalftoneState&, const PlaneRun&);
-template void Ht1DiffusePlane<2, 3, 4>(Kind1HalftoneState&, const PlaneRun&);
-template void Ht1DiffusePlane<2, 3, 8>(Kind1HalftoneState&, const PlaneRun&);
-template void Ht1DiffusePlane<1, 2, 4>(Kind1HalftoneState&, const PlaneRun&);
-template void Ht1DiffusePlane<1, 2, 8>(Kind1HalftoneState&, const PlaneRun&);
-template void Ht1DiffusePlane<1, 0, 4>(Kind1HalftoneState&, const PlaneRun&);
-template void Ht1DiffusePlane<1, 0, 8>(Kind1HalftoneState&, const PlaneRun&);
 
 }  // namespace korvane::imaging
