@@ -1,6 +1,7 @@
 // Random dots through the engine and back through the printer model: every dot once, no more.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "platform/file.h"
@@ -35,7 +36,9 @@ struct Job {
   bool blankSkip = false;
   bool modeTableStyle1 = false;
   bool mirror = false;
-  int extraWindow = 0;                     // window lines past the page (edges are then not handled)
+  int extraWindow = 0;  // window lines past the page (edges are then not handled)
+  int bandMode = -1;
+  std::vector<int> inkedPlanes;            // source planes with dots; all when empty
   std::vector<uint8_t>* stream = nullptr;  // receives the command stream
 };
 
@@ -46,6 +49,7 @@ std::vector<int> SourceOfStored(int planes) {
 
 struct Outcome {
   std::string problem;
+  std::vector<std::pair<int, int>> bandModes;
   WeaveInfo info;
   std::string spillPath;
 };
@@ -73,6 +77,7 @@ Outcome RunJob(const Job& job) {
   options.bottomEdge = job.bottomEdge;
   options.blankSkip = job.blankSkip;
   options.modeTableStyle1 = job.modeTableStyle1;
+  options.bandMode = job.bandMode;
   TestEnvironment env(MakeWeaveData(options));
   env.memory = job.memory;
   const int bits = job.mode.bits;
@@ -99,7 +104,11 @@ Outcome RunJob(const Job& job) {
   for (int n = 0; n < job.pages; ++n) {
     pages.push_back(
         RandomPage(job.planes, bits, job.bytesPerLine, job.lines, 1234u + n * 77u, 0.3, job.blank));
-    const Page& p = pages.back();
+    Page& p = pages.back();
+    for (int s = 0; s < job.planes && !job.inkedPlanes.empty(); ++s) {
+      if (std::find(job.inkedPlanes.begin(), job.inkedPlanes.end(), s) != job.inkedPlanes.end()) continue;
+      for (auto& row : p.data[s]) std::fill(row.begin(), row.end(), 0);
+    }
     for (int line = 0; line < job.lines; ++line) {
       RasterLineDesc desc;
       desc.bytesPerLine = job.bytesPerLine;
@@ -151,6 +160,7 @@ Outcome RunJob(const Job& job) {
     result.problem = why.str();
     return result;
   }
+  result.bandModes = printed[0].bandModes;
   for (int n = 0; n < job.pages; ++n) {
     if (job.mirror) printed[n] = Unmirror(printed[n]);
     const std::string problem = CompareDots(pages[n], printed[n], SourceOfStored(job.planes));
@@ -297,6 +307,33 @@ TEST(WeaveDots, MirroredPages) {
     job.mirror = true;
     job.bytesPerLine = 24;
     EXPECT_EQ(RunJob(job).problem, "") << Describe(job) << " mirrored";
+  }
+}
+
+// The printer is told ahead of each band whether it needs any ink but black.
+TEST(WeaveDots, BandModeTellsWhenOnlyBlackIsComing) {
+  for (const TestMode& mode : AllModes()) {
+    Job job;
+    job.mode = mode;
+    job.planes = 8;
+    job.lines = 400;
+    job.bandMode = 7;
+    job.inkedPlanes = {3};  // black only: it is stored as plane 0
+    Outcome black = RunJob(job);
+    EXPECT_EQ(black.problem, "") << Describe(job);
+    ASSERT_FALSE(black.bandModes.empty()) << Describe(job);
+    // A band whose lines are not all stored yet cannot be promised black only.
+    int promised = 0;
+    for (auto [only, parameter] : black.bandModes) {
+      promised += only;
+      EXPECT_EQ(parameter, 7);
+    }
+    EXPECT_GT(promised, 0) << Describe(job);
+    job.inkedPlanes = {3, 5};
+    Outcome colour = RunJob(job);
+    EXPECT_EQ(colour.problem, "") << Describe(job);
+    ASSERT_FALSE(colour.bandModes.empty());
+    for (auto [only, parameter] : colour.bandModes) EXPECT_EQ(only, 0) << Describe(job);
   }
 }
 

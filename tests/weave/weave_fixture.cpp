@@ -88,7 +88,8 @@ DataFiles MakeWeaveData(const DataOptions& options) {
       ++nextKey;
     }
     const int key = m.subPasses == 0 ? 0 : nextKey++;
-    for (int w : {-1, m.h, m.v, 2, -1, key, 0x10, m.bits, 180, -1, 0, -1, -1}) modeRows.push_back(w);
+    for (int w : {-1, m.h, m.v, 2, -1, key, 0x10, m.bits, 180, -1, 0, -1, options.bandMode})
+      modeRows.push_back(w);
     const int n = m.horizontalPasses;
     const int p = m.v / 180;
     std::vector<int> row;
@@ -259,8 +260,8 @@ std::vector<PrintedDots> ReadStream(const std::vector<uint8_t>& stream, const Pr
       x = static_cast<int32_t>(in.LE32());
     } else if (in.Expect({0x1B, 0x28, 0x4B, 0x03, 0x00, 0x00})) {
       if (!in.Has(2)) return fail("cut-off band mode");
-      in.U8();
-      in.U8();
+      const int only = in.U8();
+      pages.back().bandModes.emplace_back(only, in.U8());
     } else if (in.Expect({0x1B, 0x69})) {
       if (!in.Has(7)) return fail("cut-off raster header");
       const int plane = PlaneOfCode(in.U8());

@@ -30,10 +30,11 @@ struct TestMode {
 
 struct DataOptions {
   std::vector<TestMode> modes;
-  bool bottomEdge = false;  // edge bits 3 in the weave records instead of 1
-  bool staggered = false;   // colour line offsets from file 107, row 0
-  bool blankSkip = false;   // the weave records ask to skip blank bands
+  bool bottomEdge = false;       // edge bits 3 in the weave records instead of 1
+  bool staggered = false;        // colour line offsets from file 107, row 0
+  bool blankSkip = false;        // the weave records ask to skip blank bands
   bool modeTableStyle1 = false;  // the same modes through files 1104 to 1107
+  int bandMode = -1;             // the band-mode parameter of every mode row
 };
 
 // The weave data files for these modes; band printing uses weave key 0, the others keys 1, 2, ...
@@ -80,6 +81,7 @@ struct PrintedDots {
   int pages = 0;
   // (plane, line, x) -> code; struck twice is a problem.
   std::map<std::tuple<int, int, int>, int> dots;
+  std::vector<std::pair<int, int>> bandModes;  // (plane 0 only, parameter) of each band-mode command
 };
 
 struct PrinterSetup {
