@@ -379,9 +379,11 @@ void FreeNameLists() {
 
 }  // namespace korvane
 
-extern "C" KORVANE_EXPORT void RIP_SetPageDevice(EngineRecord* engine, PageDeviceEntry* list, int32_t mode,
-                                                 int32_t flag, PrivateHandle* privateHandle) {
-  using namespace korvane;
+namespace korvane {
+namespace {
+
+void SetPageDevice(EngineRecord* engine, PageDeviceEntry* list, int32_t mode, int32_t flag,
+                   PrivateHandle* privateHandle) {
   if (!engine) return;
   CPrinterSettings settings;
   DeviceCaps caps{};
@@ -536,4 +538,16 @@ extern "C" KORVANE_EXPORT void RIP_SetPageDevice(EngineRecord* engine, PageDevic
   }
 
   if (setMode && width != -1.0f) ComputePageGeometry(engine, width, height, orientation, caps, privateHandle);
+}
+
+}  // namespace
+}  // namespace korvane
+
+extern "C" KORVANE_EXPORT void RIP_SetPageDevice(EngineRecord* engine, PageDeviceEntry* list, int32_t mode,
+                                                 int32_t flag, PrivateHandle* privateHandle) {
+  try {
+    korvane::SetPageDevice(engine, list, mode, flag, privateHandle);
+  } catch (...) {
+    // Nothing more is judged; the entries keep the answers given so far.
+  }
 }
