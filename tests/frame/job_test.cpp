@@ -1,4 +1,7 @@
 // Whole jobs through the exports: the bytes that reach the port for each way a job can go.
+#include <stdlib.h>
+
+#include <string>
 #include <thread>
 
 #include "expected_commands.h"
@@ -90,15 +93,47 @@ TEST_F(JobTest, ChangedPageParametersRestartThePrintJobAfterItsEnd) {
                               kFormFeed, page360, kFormFeed, EndOfJob()}));
 }
 
-TEST_F(JobTest, BlankAndInkedBandsGiveTheSameFrame) {
+TEST_F(JobTest, OnlyLinesWithInkAreHalftoned) {
+  // The weave stand-in sends one "H" for each output line of a halftoned pair.
+  struct Case {
+    const char* model;
+    uint8_t fill;
+    size_t marks;
+  } cases[] = {
+      {"DeviceGray", 0, 0},      // gray 0 is paper
+      {"DeviceGray", 255, 874},  // black
+      {"DeviceCMYK", 0, 0},      // no ink
+      {"DeviceRGB", 0, 874},     // all-zero RGB is solid black, not paper
+      {"DeviceRGB", 255, 874},   // RGB paper is not zero, so it goes to the engines too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.model << " filled with " << int{c.fill});
+    platform::RemoveFile(port_);
+    StartJob();
+    PageSpec page;
+    page.colourModel = c.model;
+    page.fill = c.fill;
+    page.bandHeight = 100;
+    SetPage(page);
+    EXPECT_EQ(RenderPage(page), 0);
+    EXPECT_EQ(ex_.jobEnd(handle()), 0);
+    const int k = std::string(c.model) == "DeviceGray" ? 1 : 2;
+    EXPECT_EQ(PortBytes(), Cat({JobSequence(), PageSequence({720, 720, 1000, 90, 964, 500, 1000, k}),
+                                Bytes(c.marks, 'H'), kFormFeed, EndOfJob()}));
+    End();
+  }
+}
+
+TEST_F(JobTest, AHalftoneRefusalFailsTheBand) {
+  ::setenv("KORVANE_STANDIN_HALFTONE", "512", 1);  // the engines answer positive codes
   StartJob();
   PageSpec page;
   page.fill = 255;
-  page.bandHeight = 100;
   SetPage(page);
-  EXPECT_EQ(RenderPage(page), 0);
+  EXPECT_EQ(RenderPage(page), -13006);
+  ::unsetenv("KORVANE_STANDIN_HALFTONE");
   EXPECT_EQ(ex_.jobEnd(handle()), 0);
-  EXPECT_EQ(PortBytes(), Cat({JobSequence(), SmallGrayPage(), kFormFeed, EndOfJob()}));
+  EXPECT_EQ(PortBytes(), Cat({JobSequence(), SmallGrayPage(), AbortJob()}));
 }
 
 TEST_F(JobTest, TheJobEndTwiceSendsNothingMore) {

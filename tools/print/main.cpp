@@ -171,7 +171,8 @@ struct Progress {
   void Show(const Exports& ex, int page) {
     if (!terminal) return;
     StatusRecord status{};
-    ex.status(&status, 0, nullptr);
+    // Every status call stores its cancel value: a cancelled run keeps saying so.
+    ex.status(&status, gInterrupted ? 1 : 0, nullptr);
     std::fprintf(stderr, "\rpage %d: %3d%%", page, status.progress);
   }
   void Done() {
