@@ -197,3 +197,35 @@ TEST(FindSmbId, ReadsTheAttachedData) {
 
 }  // namespace
 }  // namespace korvane::imaging
+
+namespace korvane::imaging {
+namespace {
+
+// Screen mode 1 through the engine: the diffused planes (4, 5, 6) cover a flat patch as the dot
+// sizes ask, like the dithered ones.
+TEST_F(Engine, DiffusedPlanesCoverWhatTheTablesAsk) {
+  ASSERT_EQ(Create(Band(1)), 0);
+  Load();
+  std::vector<uint8_t> row0(8 * kBpr), row1(8 * kBpr);
+  int64_t any[8] = {}, large[8] = {};
+  constexpr int32_t kLines = 64;
+  for (int32_t y = 0; y < kLines; y += 2) {
+    ASSERT_EQ(Run(row0, row1, y), 0);
+    for (int32_t p = 0; p < 8; ++p) {
+      for (int32_t i = 0; i < kBpr; ++i) {
+        for (const auto* row : {&row0, &row1}) {
+          const uint8_t b = (*row)[static_cast<size_t>(p * kBpr + i)];
+          for (int32_t s = 0; s < 8; s += 2) any[p] += ((b >> s) & 3) != 0, large[p] += ((b >> s) & 3) == 3;
+        }
+      }
+    }
+  }
+  const double total = double{kLines} * kWidth;
+  for (int32_t p = 0; p < 8; ++p) {
+    EXPECT_NEAR(any[p] / total, 1536.0 / 4080, 0.005) << p;
+    EXPECT_NEAR(large[p] / total, 384.0 / 4080, 0.005) << p;
+  }
+}
+
+}  // namespace
+}  // namespace korvane::imaging
