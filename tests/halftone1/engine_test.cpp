@@ -229,3 +229,78 @@ TEST_F(Engine, DiffusedPlanesCoverWhatTheTablesAsk) {
 
 }  // namespace
 }  // namespace korvane::imaging
+
+namespace korvane::imaging {
+namespace {
+
+struct JobCase {
+  int32_t outBit;
+  int32_t resolutionX;  // the vertical resolution is 720
+  int32_t inkSystem;
+  bool cmyk;
+  int32_t screenMode;
+};
+
+// Every group through the engine, diffused or dithered, RGB or CMYK: runs that start at any bit
+// of a byte write their own bytes of their own planes and nothing else.
+class EveryGroup : public ::testing::TestWithParam<JobCase> {};
+
+TEST_P(EveryGroup, RunsWriteOnlyTheirBytes) {
+  const JobCase c = GetParam();
+  std::array<uint8_t, 16 * 8> grid{};
+  for (size_t i = 0; i < grid.size(); ++i) grid[i] = static_cast<uint8_t>(37 * i);
+  ColourInfoRecord record = Colour(0).record;
+  record.gridData = grid.data();
+  if (c.cmyk) record.gridCounts[3] = 2, record.axisPoints[3][0] = 0, record.axisPoints[3][1] = 255;
+  BandRecord band = Band(c.screenMode);
+  band.outBit = c.outBit;
+  band.resolutionX = c.resolutionX;
+  band.inkSystem = c.inkSystem;
+  band.pixelLayout = c.cmyk ? kLayoutCmyk4 : kLayoutXrgb4;
+  const EngineInfoList list{&record, nullptr};
+  void* context = nullptr;
+  int32_t next = 0;
+  ASSERT_EQ(Ht1Create(&band, &list, 0, &next, &context), 0);
+  const std::vector<uint8_t> matrix = MatrixBlock();
+  const std::vector<uint8_t> sizes = DotSizeBlock();
+  ASSERT_EQ(Ht1LoadBlock(context, {}, &next), 0);
+  ASSERT_EQ(Ht1LoadBlock(context, matrix, &next), 0);
+  ASSERT_EQ(Ht1LoadBlock(context, sizes, &next), 0);
+  ASSERT_EQ(next, -1);
+
+  const int32_t inks = c.inkSystem == kInkEightInks ? 8 : 4;
+  const int32_t perByte = 8 / c.outBit;
+  constexpr uint8_t kFill = 0xC3;
+  std::vector<uint8_t> pixels(4 * kWidth);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 29 / 7);
+  for (int32_t y = 0; y < 24; y += 2) {
+    const int32_t startBit = (y / 2) % perByte;
+    const int32_t count = 90 - y;
+    std::vector<uint8_t> row0(8 * kBpr, kFill), row1(8 * kBpr, kFill);
+    const uint8_t* lines[2] = {pixels.data(), pixels.data() + 4};
+    uint8_t* rows[2] = {row0.data(), row1.data()};
+    ASSERT_EQ(Ht1ProcessLines(context, lines, rows, kBpr, startBit, count, 7 + startBit, 2, y, 0, 0), 0) << y;
+    const int32_t bytes = (startBit + count + perByte - 1) / perByte;
+    for (int32_t p = 0; p < 8; ++p) {
+      for (const auto* row : {&row0, &row1}) {
+        for (int32_t i = p < inks ? bytes : 0; i < kBpr; ++i) {
+          ASSERT_EQ((*row)[static_cast<size_t>(p * kBpr + i)], kFill)
+              << "line " << y << " plane " << p << " byte " << i;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(Ht1Destroy(context), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, EveryGroup,
+                         ::testing::Values(JobCase{2, 720, 9, false, 1}, JobCase{2, 720, 9, true, 1},
+                                           JobCase{2, 360, 9, false, 1}, JobCase{2, 1440, 9, true, 1},
+                                           JobCase{2, 2880, 9, false, 1}, JobCase{2, 2880, 1, true, 1},
+                                           JobCase{2, 720, 1, true, 1}, JobCase{2, 360, 1, false, 1},
+                                           JobCase{2, 1440, 1, false, 1}, JobCase{1, 1440, 9, false, 1},
+                                           JobCase{1, 1440, 1, true, 1}, JobCase{1, 720, 9, true, 3},
+                                           JobCase{1, 720, 1, false, 3}, JobCase{2, 2880, 9, true, 3}));
+
+}  // namespace
+}  // namespace korvane::imaging
