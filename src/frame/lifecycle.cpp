@@ -231,6 +231,12 @@ int32_t End() {
   module.trailerTexts.reset();
   FreeNameLists();
   module.previewFolder.reset();
+  // A job the host never ended ends here: the next start begins with a new print job, and no
+  // preview writer outlives the resource folder it reads.
+  module.previewWriter.reset();
+  module.previewId = 0;
+  module.jobPageCounter = 0;
+  module.jobActive = 0;
   return 0;
 }
 

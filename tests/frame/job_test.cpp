@@ -147,6 +147,21 @@ TEST_F(JobTest, TheJobEndTwiceSendsNothingMore) {
   EXPECT_EQ(PortBytes(), once);
 }
 
+TEST_F(JobTest, TheModuleEndsInMidJobAndStartsAgain) {
+  StartJob();
+  PageSpec page;
+  page.fill = 255;
+  SetPage(page);
+  ASSERT_EQ(RenderPage(page, 2), 0);
+  End();
+  platform::RemoveFile(port_);
+  StartJob();
+  SetPage(PageSpec{});
+  EXPECT_EQ(RenderPage(PageSpec{}), 0);
+  EXPECT_EQ(ex_.jobEnd(handle()), 0);
+  EXPECT_EQ(PortBytes(), Cat({JobSequence(), SmallGrayPage(), kFormFeed, EndOfJob()}));
+}
+
 TEST_F(JobTest, ExternalCommandsReachTheJobSequence) {
   StartJob();
   EXPECT_EQ(ExternalCommand("A1,12"), 1);

@@ -294,6 +294,11 @@ int PrintPages(Host& host, const Options& o, const std::string& resources,
       record.firstLine = first;
       record.lineCount = lines;
       record.copies = o.copies;
+      // A gray page is one separation, named so that a preview takes its bytes as gray.
+      if (colorModel == 0) {
+        record.colourName = const_cast<char*>("Gray");
+        record.lastSeparation = 1;
+      }
       answer = d.renderMain(&engine, &record, nullptr, host.handle());
       progress.Show(ex, static_cast<int>(index) + 1);
     }
@@ -343,10 +348,17 @@ int Run(const Options& o) {
   PrivateFolder folder;
   if (!folder.Create(printer, error)) return Fail(error);
   Host host;
+  // A preview job's pages go below the host's program folder, whose PreviewDir\1 the host provides.
+  const std::string previewFolder = ExecutableFolder() + "/PreviewDir/1";
+  if (o.preview > 0 && !platform::MakeDirectories(previewFolder)) return Fail("cannot make " + previewFolder);
   if (!host.Start(module, resources, folder, o.preview > 0, error)) return Fail(error);
 
   int result = 0;
   if (printing) result = PrintPages(host, o, resources, pages);
+  if (result == 0 && printing && o.preview > 0) {
+    std::fprintf(stderr, "korvane-print: preview pages in %s/%d\n", previewFolder.c_str(),
+                 o.preview & 0x7FFF);
+  }
   if (result == 0 && !o.send.empty()) {
     std::string path = o.send;
     if (const int32_t r = host.exports().control(0, nullptr, path.data()); r != 0) {
