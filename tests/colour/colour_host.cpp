@@ -1,0 +1,114 @@
+#include "colour_host.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "platform/file.h"
+#include "platform/registry.h"
+
+namespace korvane::testing {
+
+platform::Library* ColourHost::library_ = nullptr;
+CSOCAAdjustFn ColourHost::adjust_ = nullptr;
+
+void ColourHost::SetUpTestSuite() {
+  library_ = new platform::Library;
+  ASSERT_TRUE(library_->Load(KORVANE_REAL_MODULE_PATH)) << KORVANE_REAL_MODULE_PATH;
+  adjust_ = library_->Entry<CSOCAAdjustFn>("CSOCAAdjust");
+}
+
+void ColourHost::TearDownTestSuite() {
+  delete library_;
+  library_ = nullptr;
+}
+
+std::string ColourHost::PrinterProfile(const std::string& name) {
+  return std::string(KORVANE_BINARY_DIR) + "/resources/printer/Color/icc/" + name;
+}
+
+void ColourHost::SetUp() {
+  ASSERT_NE(adjust_, nullptr);
+  char name[] = "/tmp/korvane-colour-XXXXXX";
+  ASSERT_NE(::mkdtemp(name), nullptr);
+  dir_ = name;
+  common_ = dir_ + "/common/";
+  printer_ = std::string(KORVANE_BINARY_DIR) + "/resources/printer/";
+  ASSERT_TRUE(platform::MakeDirectories(common_));
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  oldCwd_ = cwd;
+  ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  ::setenv("KORVANE_REGISTRY", (dir_ + "/registry").c_str(), 1);
+  platform::RegKey key;
+  // Not a first start: the clean-up of earlier versions must leave the shared printer folder alone.
+  ASSERT_EQ(platform::RegCreateKey("Software\\VANTO\\Korvane\\3.21", key), 0);
+  ASSERT_EQ(platform::RegSetDword(key, "Updatelog", 1), 0);
+  platform::RegKey printer;
+  ASSERT_EQ(platform::RegCreateKey("Software\\VANTO\\Korvane\\Printer", printer), 0);
+  ASSERT_EQ(platform::RegSetString(printer, "PrinterName", dir_ + "/port.prn"), 0);
+}
+
+void ColourHost::End() {
+  if (started_) {
+    auto end = library_->Entry<myPPAendFn>("myPPAend");
+    EXPECT_EQ(end(), 0);
+  }
+  started_ = false;
+}
+
+void ColourHost::TearDown() {
+  End();
+  ASSERT_EQ(::chdir(oldCwd_.c_str()), 0);
+  ::unsetenv("KORVANE_REGISTRY");
+  platform::EmptyDirectory(dir_);
+  ::rmdir(dir_.c_str());
+}
+
+void ColourHost::Start() {
+  auto start = library_->Entry<myPPAstartFn>("myPPAstart");
+  std::string temp = dir_ + "/", port = "USB001";
+  PPAStartInfo info{printer_.data(), temp.data(), port.data(), common_.data(), nullptr};
+  host_ = PPAInterface{};
+  host_.version = 1;
+  host_.targetAddress = 1;
+  ASSERT_EQ(start(&info, &host_), 0);
+  started_ = true;
+  ASSERT_NE(handle(), nullptr);
+  // The parameter block outlives a restart of the module; a new start begins a new job.
+  NewJob();
+}
+
+void ColourHost::PutCommon(const std::string& relative, const std::vector<uint8_t>& bytes) {
+  const std::string path = common_ + relative;
+  ASSERT_TRUE(platform::MakeDirectories(path.substr(0, path.rfind('/'))));
+  ASSERT_TRUE(platform::WriteFileAtomically(path, bytes));
+}
+
+int32_t ColourHost::Command(const std::string& text) {
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.push_back('\0');
+  return host_.description.externalCommand(&host_.description.engine, buffer.data(),
+                                           static_cast<int32_t>(text.size()), nullptr, nullptr, handle());
+}
+
+std::vector<uint8_t> SaveProfile(cmsHPROFILE profile) {
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  std::vector<uint8_t> bytes(size);
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsCloseProfile(profile);
+  return bytes;
+}
+
+std::vector<uint8_t> AdobeLikeRgbProfile() {
+  cmsCIExyY d65;
+  cmsWhitePointFromTemp(&d65, 6504);
+  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
+  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+  cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+  auto bytes = SaveProfile(cmsCreateRGBProfile(&d65, &primaries, curves));
+  cmsFreeToneCurve(gamma);
+  return bytes;
+}
+
+}  // namespace korvane::testing
