@@ -96,7 +96,7 @@ TEST(WeaveDamagedData, AFileCutShortIsRefusedOrPrintsExactly) {
     for (size_t cut = 0; cut < bytes.size(); cut += step) {
       DataFiles files = whole;
       files[number].resize(cut);
-      const Result result = PrintWith(files, 200);
+      const Result result = PrintWith(files, 60);
       EXPECT_EQ(result.problem, "") << "file " << number << " cut to " << cut;
       // The files the mode reads whole cannot lose a byte and still open.
       if (number == 103 || number == 104 || number == 107) continue;
