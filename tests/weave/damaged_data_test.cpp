@@ -186,5 +186,41 @@ TEST(WeaveDamagedData, ImpossibleHeadsAreRefusedAtTheOpen) {
   EXPECT_FALSE(PrintWith(ModeData(), 400, kStageFlags, 9).opened) << "kind 9";
 }
 
+// A main phase that feeds past lines it never printed: the flush says so rather than end the page.
+TEST(WeaveDamagedData, APageThatCannotBeFinishedFailsItsFlush) {
+  DataFiles files = ModeData();
+  const size_t at = 2 * (1 + 20 + 6);  // phase 2's feed list in the mode's weave record
+  files[1][at] = 1;
+  files[1][at + 1] = 0;
+  files[101] = Words({1, 1, 1, 201});
+  TestEnvironment env(files);
+  WeavePageWindow window{400, -1, nullptr};
+  WeavePageDescriptor page{1, &window};
+  WeaveOpenArgs args;
+  args.kind = 0;
+  args.horizontalResolution = kMode.h;
+  args.verticalResolution = kMode.v;
+  args.flags = kStageFlags | kWeaveTwoBits;
+  args.bytesPerLine = 16;
+  args.pageLines = 400;
+  args.sink.environment = &env;
+  args.page = &page;
+  WeaveContext* context = nullptr;
+  ASSERT_TRUE(WeaveOpen(&context, args));
+  const std::vector<uint8_t> ink(16, 0x55);
+  for (int line = 0; line < 400; ++line) {
+    RasterLineDesc desc;
+    desc.bytesPerLine = 16;
+    desc.firstLine = line;
+    desc.lineCount = 1;
+    desc.planes[0] = ink.data();
+    const LineSource source{1, &desc};
+    ASSERT_TRUE(WeaveWriteLines(context, &source, false, true, false)) << line;
+  }
+  EXPECT_FALSE(WeaveWriteLines(context, nullptr, true, true, false));
+  EXPECT_EQ(WeaveGetError(context), kWeavePlanFailed);
+  WeaveClose(context);
+}
+
 }  // namespace
 }  // namespace korvane::weave::test
