@@ -28,6 +28,83 @@ constexpr KindConfig kKinds[9] = {
     {8, kFileModeTableSix, kFileModeTableStyle1},
 };
 
+// Words of a mode row, first table style (files 1101 to 1103).
+enum ModeRowWord : int32_t {
+  kRowMedia = 0,
+  kRowHorizontal = 1,
+  kRowVertical = 2,
+  kRowStyle = 3,
+  kRowOddEven = 4,
+  kRowKey = 5,
+  kRowDotSize = 6,
+  kRowBits = 7,
+  kRowPitchDivisor = 8,
+  kRowBottomIndex = 9,
+  kRowModeBlock = 10,
+  kRowEdges = 11,
+  kRowBandMode = 12,
+  kModeRowWords = 13,
+};
+
+// Words of a weave record (file 1).
+enum WeaveRecordWord : int32_t {
+  kRecGroup0 = 0,  // to 3: phase 2's groups 0 to 3
+  kRecPhase1Feed = 4,
+  kRecPhase1Masks = 5,
+  kRecPhase2Feeds = 6,
+  kRecPhase2Masks = 7,
+  kRecPhase3Feed = 8,
+  kRecPhase3Masks = 9,
+  kRecPhase3Code = 10,
+  kRecSubPasses = 11,
+  kRecGroup4 = 12,
+  kRecPassOverride = 13,
+  kRecPhase2Code = 14,
+  kRecPhase1Limit = 15,
+  kRecEdges = 16,
+  kRecBlankSkip = 17,
+  kRecTopOffset = 18,
+  kRecSecondTopOffset = 19,
+  kRecShortWords = 16,
+  kRecLongWords = 20,
+};
+
+// Words of a mode row, second table style (files 1104 and 1105), and of its extension (file 1106).
+enum ModeRow1Word : int32_t {
+  kRow1Media = 0,
+  kRow1Horizontal = 1,
+  kRow1Vertical = 2,
+  kRow1Style = 3,
+  kRow1OddEven = 4,
+  kRow1Bits = 5,
+  kRow1Extension = 7,
+  kModeRow1Words = 10,
+};
+enum ExtensionWord : int32_t {
+  kExtKey = 0,
+  kExtEdgeKey = 1,
+  kExtBottomIndex = 2,
+  kExtModeFlagKey = 3,
+  kExtPitchDivisor = 4,
+  kExtBlockRow = 8,
+  kExtDotSizeRow = 9,
+  kExtBandMode = 10,
+  kExtWords = 11,
+};
+
+// Words of one phase of a six-phase record (file 106).
+enum PhaseRecordWord : int32_t {
+  kPhGroup0 = 0,  // to 4
+  kPhSubPasses = 5,
+  kPhFeed = 6,
+  kPhMasks = 7,
+  kPhPassOverride = 8,
+  kPhPassLimit = 9,
+  kPhCode = 10,
+  kPhTopOffset = 11,
+  kPhWordsUsed = 12,
+};
+
 // Offsets in 1/360 inch become lines.
 int32_t ScaleFrom360(int32_t value, int32_t v) {
   if (v < 360) return value / (360 / v);
@@ -167,7 +244,7 @@ int SelectRowStyle0(WeaveContext& c, int32_t table, ModeChoice& choice) {
   DataFile file(c.sink, table);
   if (!file.Loaded()) return 0;
   const int32_t rows = file.Word(0);
-  constexpr int32_t kRow = 13;
+  constexpr int32_t kRow = kModeRowWords;
   if (rows < 0 || !file.Holds(1, static_cast<int64_t>(rows) * kRow)) return 0;
   WeaveModeRecord& m = c.mode;
   const int32_t any = m.modeFlag ? -8 : -4;
@@ -176,22 +253,24 @@ int SelectRowStyle0(WeaveContext& c, int32_t table, ModeChoice& choice) {
     auto w = [&](int32_t k) {
       return static_cast<int32_t>(file.Word(1 + static_cast<int64_t>(r) * kRow + k));
     };
-    if (!MediaMatches(c, w(0))) continue;
-    if (w(1) != m.horizontalResolution || w(2) != m.verticalResolution || w(3) != m.weaveStyle) continue;
-    const int32_t oe = w(4);
+    if (!MediaMatches(c, w(kRowMedia))) continue;
+    if (w(kRowHorizontal) != m.horizontalResolution || w(kRowVertical) != m.verticalResolution ||
+        w(kRowStyle) != m.weaveStyle)
+      continue;
+    const int32_t oe = w(kRowOddEven);
     if (!(oe == -1 || oe == any || oe == m.oddEven || oe == band + m.oddEven)) continue;
-    if (w(7) > 0 && w(7) != m.bitsPerPixel) continue;
-    const int32_t edge = w(11);
+    if (w(kRowBits) > 0 && w(kRowBits) != m.bitsPerPixel) continue;
+    const int32_t edge = w(kRowEdges);
     if (edge == 0 && c.control.edgeBits != 0) continue;
     if (edge != 0 && edge != -1 && c.control.edgeBits == 0) continue;
-    choice.key = w(5);
+    choice.key = w(kRowKey);
     if (choice.key != 0) m.weaveStyle = 1;
-    m.dotSize = static_cast<int16_t>(w(6));
-    choice.pitchDivisor = choice.key != 0 ? w(8) : w(2);
-    choice.bottomIndex = w(9);
+    m.dotSize = static_cast<int16_t>(w(kRowDotSize));
+    choice.pitchDivisor = choice.key != 0 ? w(kRowPitchDivisor) : w(kRowVertical);
+    choice.bottomIndex = w(kRowBottomIndex);
     m.modeBlockCount = 1;
-    m.modeBlock[0] = static_cast<uint8_t>(w(10) & 0xFF);
-    c.control.bandMode = static_cast<int16_t>(w(12));
+    m.modeBlock[0] = static_cast<uint8_t>(w(kRowModeBlock) & 0xFF);
+    c.control.bandMode = static_cast<int16_t>(w(kRowBandMode));
     return 1;
   }
   return 0;
@@ -204,17 +283,19 @@ int SelectRowStyle1(WeaveContext& c, int32_t table, ModeChoice& choice) {
     DataFile file(c.sink, table);
     if (!file.Loaded()) return 0;
     const int32_t rows = file.Word(0);
-    constexpr int32_t kRow = 10;
+    constexpr int32_t kRow = kModeRow1Words;
     if (rows < 0 || !file.Holds(1, static_cast<int64_t>(rows) * kRow)) return 0;
     for (int32_t r = 0; r < rows && extensionRow < 0; ++r) {
       auto w = [&](int32_t k) {
         return static_cast<int32_t>(file.Word(1 + static_cast<int64_t>(r) * kRow + k));
       };
-      if (!MediaMatches(c, w(0))) continue;
-      if (w(1) != m.horizontalResolution || w(2) != m.verticalResolution || w(3) != m.weaveStyle) continue;
-      if (w(4) != -1 && w(4) != m.oddEven) continue;
-      if (w(5) > 0 && w(5) != m.bitsPerPixel) continue;
-      extensionRow = w(7);
+      if (!MediaMatches(c, w(kRow1Media))) continue;
+      if (w(kRow1Horizontal) != m.horizontalResolution || w(kRow1Vertical) != m.verticalResolution ||
+          w(kRow1Style) != m.weaveStyle)
+        continue;
+      if (w(kRow1OddEven) != -1 && w(kRow1OddEven) != m.oddEven) continue;
+      if (w(kRow1Bits) > 0 && w(kRow1Bits) != m.bitsPerPixel) continue;
+      extensionRow = w(kRow1Extension);
       if (extensionRow < 0) return 0;
     }
     if (extensionRow < 0) return 0;
@@ -226,20 +307,20 @@ int SelectRowStyle1(WeaveContext& c, int32_t table, ModeChoice& choice) {
     if (!file.Loaded()) return 0;
     const int32_t length = file.Word(0);
     const int64_t at = 1 + static_cast<int64_t>(extensionRow) * length;
-    if (length < 11 || !file.Holds(at, length)) return 0;
+    if (length < kExtWords || !file.Holds(at, length)) return 0;
     auto w = [&](int32_t k) { return static_cast<int32_t>(file.Word(at + k)); };
-    if (w(0) != 0) {
+    if (w(kExtKey) != 0) {
       m.weaveStyle = 1;
-      choice.pitchDivisor = w(4);
+      choice.pitchDivisor = w(kExtPitchDivisor);
     } else {
       choice.pitchDivisor = m.verticalResolution;
     }
-    choice.key = c.control.edgeBits != 0 ? w(1) : (m.modeFlag ? w(3) : w(0));
-    choice.bottomIndex = w(2);
+    choice.key = c.control.edgeBits != 0 ? w(kExtEdgeKey) : (m.modeFlag ? w(kExtModeFlagKey) : w(kExtKey));
+    choice.bottomIndex = w(kExtBottomIndex);
     if (choice.key < 0) return 0;
-    blockRow = w(8);
-    dotRow = w(9);
-    c.control.bandMode = static_cast<int16_t>(w(10));
+    blockRow = w(kExtBlockRow);
+    dotRow = w(kExtDotSizeRow);
+    c.control.bandMode = static_cast<int16_t>(w(kExtBandMode));
   }
   DataFile blocks(c.sink, kFileModeBlocks);
   if (!blocks.Loaded() || blockRow < 0 || dotRow < 0) return 0;
@@ -310,43 +391,43 @@ int LoadWeaveRecord(WeaveContext& c, int32_t key) {
   if (!file.Loaded()) return 0;
   const int32_t length = file.Word(0);
   // Words 16 to 19 come as a set: a row of 17 to 19 words is cut short.
-  if (length < 16 || (length > 16 && length < 20)) return 0;
+  if (length < kRecShortWords || (length > kRecShortWords && length < kRecLongWords)) return 0;
   const int64_t at = 1 + static_cast<int64_t>(key) * length;
   if (!file.Holds(at, length)) return 0;
   auto w = [&](int32_t k) { return static_cast<int32_t>(file.Word(at + k)); };
   WeavePhase& p2 = c.phases[2];
-  for (int g = 0; g < 4; ++g) p2.groups[g] = w(g);
-  p2.groups[4] = w(12) == -1 ? 0 : w(12);
-  p2.givenSubPasses = w(11);
-  p2.horizontalOverride = w(13);
+  for (int g = 0; g < 4; ++g) p2.groups[g] = w(kRecGroup0 + g);
+  p2.groups[4] = w(kRecGroup4) == -1 ? 0 : w(kRecGroup4);
+  p2.givenSubPasses = w(kRecSubPasses);
+  p2.horizontalOverride = w(kRecPassOverride);
   p2.key = key;
   PhaseFeedTable& t1 = c.tables[1];
   PhaseFeedTable& t2 = c.tables[2];
   PhaseFeedTable& t3 = c.tables[3];
-  SetPhaseFeed(t1, w(4));
-  t1.masks.id = w(5);
+  SetPhaseFeed(t1, w(kRecPhase1Feed));
+  t1.masks.id = w(kRecPhase1Masks);
   t1.phaseCode = 100;
-  t1.passLimit = w(15) == -1 ? kDefaultPassLimit : w(15);
-  if (w(6) == -1) {
+  t1.passLimit = w(kRecPhase1Limit) == -1 ? kDefaultPassLimit : w(kRecPhase1Limit);
+  if (w(kRecPhase2Feeds) == -1) {
     t2.feedCode = kFeedGroup0;
   } else {
     t2.feedCode = kFeedList;
-    t2.feeds.id = w(6);
+    t2.feeds.id = w(kRecPhase2Feeds);
   }
-  t2.masks.id = w(7);
-  t2.phaseCode = w(14);
+  t2.masks.id = w(kRecPhase2Masks);
+  t2.phaseCode = w(kRecPhase2Code);
   t2.passLimit = kDefaultPassLimit;
-  SetPhaseFeed(t3, w(8));
-  t3.masks.id = w(9);
-  t3.phaseCode = w(10);
+  SetPhaseFeed(t3, w(kRecPhase3Feed));
+  t3.masks.id = w(kRecPhase3Masks);
+  t3.phaseCode = w(kRecPhase3Code);
   t3.passLimit = kDefaultPassLimit;
   c.phases[1] = p2;
   c.phases[3] = p2;
-  if (length > 16) {
-    if (w(16) != -1 && c.control.edgeBits != 0) c.control.edgeBits = w(16);
-    c.control.blankSkip = w(17) == -1 ? 0 : w(17);
-    c.mode.topOffset = w(18) == -1 ? 0 : w(18);
-    c.mode.secondTopOffset = w(19) == -1 ? 0 : w(19);
+  if (length > kRecShortWords) {
+    if (w(kRecEdges) != -1 && c.control.edgeBits != 0) c.control.edgeBits = w(kRecEdges);
+    c.control.blankSkip = w(kRecBlankSkip) == -1 ? 0 : w(kRecBlankSkip);
+    c.mode.topOffset = w(kRecTopOffset) == -1 ? 0 : w(kRecTopOffset);
+    c.mode.secondTopOffset = w(kRecSecondTopOffset) == -1 ? 0 : w(kRecSecondTopOffset);
   }
   return 1;
 }
@@ -405,21 +486,22 @@ int LoadWeaveRecordModeFlag(WeaveContext& c, int32_t key) {
     const int64_t words = static_cast<int64_t>(count) * size;
     if (!file.Holds(at + 3, words)) return 0;
     if (recordKey == key) {
-      if (count < kPhaseCount || size < 12) return 0;
+      if (count < kPhaseCount || size < kPhWordsUsed) return 0;
       for (int32_t p = 0; p < kPhaseCount; ++p) {
         const int64_t row = at + 3 + static_cast<int64_t>(p) * size;
         auto w = [&](int32_t k) { return static_cast<int32_t>(file.Word(row + k)); };
         WeavePhase& phase = c.phases[p];
         PhaseFeedTable& table = c.tables[p];
-        for (int g = 0; g < 5; ++g) phase.groups[g] = w(g);
-        phase.givenSubPasses = w(5);
-        SetPhaseFeed(table, w(6));
-        table.masks.id = w(7);
-        phase.horizontalOverride = w(8);
-        table.passLimit = w(9) == -1 ? kDefaultPassLimit : (w(9) == -2 ? kNoPassLimit : w(9));
-        table.phaseCode = w(10);
+        for (int g = 0; g < 5; ++g) phase.groups[g] = w(kPhGroup0 + g);
+        phase.givenSubPasses = w(kPhSubPasses);
+        SetPhaseFeed(table, w(kPhFeed));
+        table.masks.id = w(kPhMasks);
+        phase.horizontalOverride = w(kPhPassOverride);
+        table.passLimit = w(kPhPassLimit) == -1 ? kDefaultPassLimit
+                                                : (w(kPhPassLimit) == -2 ? kNoPassLimit : w(kPhPassLimit));
+        table.phaseCode = w(kPhCode);
         // The first phase's top offset is the mode's.
-        if (p == 0) c.mode.topOffset = w(11) == -1 ? 0 : w(11);
+        if (p == 0) c.mode.topOffset = w(kPhTopOffset) == -1 ? 0 : w(kPhTopOffset);
         phase.key = key;
       }
       return 1;
