@@ -86,6 +86,20 @@ PageDeviceEntry& EntryList::Dictionary(const char* key, const std::vector<std::s
   return e;
 }
 
+PageDeviceEntry& EntryList::Names(const char* key, const std::vector<std::string>& names) {
+  PageDeviceEntry& e = Add(key, KORVANE_PD_ARRAY);
+  auto& items = elements_.emplace_back();
+  for (const std::string& n : names) {
+    texts_.push_back(n);
+    PageDeviceEntry& item = items.emplace_back();
+    item.type = KORVANE_PD_STRING;
+    item.value.text = texts_.back().data();
+  }
+  for (size_t i = 0; i + 1 < items.size(); ++i) items[i].next = &items[i + 1];
+  e.value.first = items.empty() ? nullptr : &items[0];
+  return e;
+}
+
 PageDeviceEntry* EntryList::Head() {
   for (size_t i = 0; i + 1 < entries_.size(); ++i) entries_[i].next = &entries_[i + 1];
   return entries_.empty() ? nullptr : &entries_[0];

@@ -36,6 +36,8 @@ class EntryList {
   PageDeviceEntry& Null(const char* key);
   // A dictionary whose elements have these keys (integer values 1).
   PageDeviceEntry& Dictionary(const char* key, const std::vector<std::string>& keys);
+  // An array of names.
+  PageDeviceEntry& Names(const char* key, const std::vector<std::string>& names);
   PageDeviceEntry* Head();
 
  private:

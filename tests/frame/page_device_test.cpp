@@ -1,6 +1,8 @@
 // Page-device negotiation and the page geometry it computes, worked out for the test printer: 720 dpi,
 // margins 36/720 inch on each side, a reach X of 17280 dots across, pages from 36 x 36 to 1728 x 4000.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "module_host.h"
 
@@ -79,6 +81,44 @@ TEST_F(PageDeviceTest, SetModeStoresTheModelAndOutputPage) {
   cmy.Name("ProcessColorModel", "DeviceCMY");
   SetPageDevice(cmy, 1);
   EXPECT_EQ(engine().colorModel, 3) << "a rejected model keeps the previous one";
+}
+
+std::vector<std::string> Stored(const KorvaneNameList* list) {
+  std::vector<std::string> names;
+  for (int i = 0; list && i < list->count; ++i) names.push_back(list->names[i] ? list->names[i] : "(null)");
+  return names;
+}
+
+TEST_F(PageDeviceTest, SeparationsAreCheckedAgainstTheColourants) {
+  EntryList names;
+  names.Name("ProcessColorModel", "DeviceCMYK");
+  PageDeviceEntry& colours = names.Names("SeparationColorNames", {"Cyan", "Black"});
+  SetPageDevice(names, 1);
+  EXPECT_EQ(colours.accepted, 1);
+  EXPECT_EQ(Stored(engine().separationColorNames), (std::vector<std::string>{"Cyan", "Black"}));
+
+  // The order is stored and then laid out in the model's colourant order, cut to its own length.
+  EntryList order;
+  order.Names("SeparationColorNames", {"Cyan", "Black"});
+  PageDeviceEntry& sequence = order.Names("SeparationOrder", {"Black", "Cyan"});
+  SetPageDevice(order, 1);
+  EXPECT_EQ(sequence.accepted, 1);
+  EXPECT_EQ(Stored(engine().separationOrder), (std::vector<std::string>{"Cyan", "(null)"}));
+
+  EntryList spot;
+  PageDeviceEntry& spotColours = spot.Names("SeparationColorNames", {"Gold"});
+  PageDeviceEntry& spotOrder = spot.Names("SeparationOrder", {"Gold", "Silver"});
+  SetPageDevice(spot, 0);
+  EXPECT_EQ(spotColours.accepted, 0) << "not a colourant of CMYK";
+  EXPECT_EQ(spotOrder.accepted, 0) << "Silver is neither given nor a colourant";
+
+  EntryList separations;
+  PageDeviceEntry& on = separations.Bool("Separations", true);
+  PageDeviceEntry& gold = separations.Names("SeparationColorNames", {"Gold"});
+  SetPageDevice(separations, 0);
+  EXPECT_EQ(on.accepted, 1) << "a banded device (type 1) separates";
+  EXPECT_EQ(gold.accepted, 1);
+  EXPECT_EQ(engine().packing, 2);
 }
 
 struct Geometry {
