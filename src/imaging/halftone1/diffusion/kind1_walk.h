@@ -31,7 +31,10 @@ class Kind1Source {
     if (!detail && word == 0) return false;
     // A flat block's value repeated into all four bytes; one past 255 would read past the table.
     const uint32_t bytes = detail ? word : std::min(word, 255u) * 0x01010101u;
-    for (int s = 0; s < 4; ++s) index[s] = 2 * ((bytes >> (24 - 8 * s)) & 0xFFu);
+    index[0] = 2 * (bytes >> 24);
+    index[1] = 2 * ((bytes >> 16) & 0xFFu);
+    index[2] = 2 * ((bytes >> 8) & 0xFFu);
+    index[3] = 2 * (bytes & 0xFFu);
     return true;
   }
 

@@ -52,7 +52,7 @@ struct BlockCodes {
 // Compile-time loop: f(integral_constant<int, 0>) ... f(integral_constant<int, N - 1>).
 template <int N, class F>
 [[gnu::always_inline]] inline void Unroll(F&& f) {
-  [&]<int... I>(std::integer_sequence<int, I...>) {
+  [&]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) {
     (f(std::integral_constant<int, I>{}), ...);
   }
   (std::make_integer_sequence<int, N>{});
@@ -87,7 +87,9 @@ template <Spread S>
   st.c2 = v.c2;
   st.t = v.t;
   st.h = v.h;
-  Unroll<CellCount(S)>([&](auto k) { E[S.cells[k].offset] += Eval<S.cells[k].share>(r); });
+  Unroll<CellCount(S)>([&](auto k) __attribute__((always_inline)) {
+    E[S.cells[k].offset] += Eval<S.cells[k].share>(r);
+  });
 }
 
 template <Spread S>
@@ -133,19 +135,24 @@ template <Gate G>
   if constexpr (G == Gate::kHistoryOrR14Clear) return recent | ((r & 14u) == 0);
 }
 
-// A light block: at most one dot, at the position the random word names.
+// A light block: at most one dot, at the position the random word names. Kept out of line: its
+// spreads are long and it runs in the highlights only, where the case hardly changes.
 template <const Body& B, int I, int Stage>
-[[gnu::always_inline]] inline void LightCase(StageState& st, int32_t* E, int32_t P, int32_t T, uint32_t r,
-                                             uint32_t (&word)[2], const BlockCodes& bc) {
+[[gnu::noinline]] void LightCase(StageState& st, int32_t* E, int32_t P, int32_t T, uint32_t r,
+                                 uint32_t (&word)[2], const BlockCodes& bc) {
   constexpr Case C = B.cases[I];
   int32_t S = P + E[0] + E[1] + st.h + st.t;
   if constexpr (C.rule.subtractHeld[Stage]) S -= kOneDot & bc.blockHeld;
   S = Bounded(S);
   if (S > T + 4 * static_cast<int32_t>(r & 15u)) {
     const uint32_t pos = r & 3u;
-    uint32_t code = bc.code[pos];
-    if constexpr (C.rule.orIfFree[Stage]) code &= ~static_cast<uint32_t>(bc.held[pos]);
+    const bool right = (pos & 1u) != 0;
+    uint32_t code = right ? bc.code[1] : bc.code[0];
     const uint32_t top = static_cast<uint32_t>(MaskOf(pos < 2));
+    if constexpr (C.rule.orIfFree[Stage]) {
+      const int32_t held = pos < 2 ? (right ? bc.held[1] : bc.held[0]) : (right ? bc.held[3] : bc.held[2]);
+      code &= ~static_cast<uint32_t>(held);
+    }
     word[0] |= code & top;
     word[1] |= code & ~top;
     if constexpr (SameSpread(*C.spread, *C.spreadAtTopLeft)) {
@@ -194,7 +201,7 @@ template <const Body& B, int I, int Stage>
   const int32_t jitter = 192 + 32 * static_cast<int32_t>(r & 31u);
   int32_t res[4] = {0, 0, 0, 0};
   uint32_t flags = 0;
-  auto decide = [&](auto sub, int32_t S) {
+  auto decide = [&](auto sub, int32_t S) __attribute__((always_inline)) {
     constexpr int s = decltype(sub)::value;
     int32_t threshold = base + (jitter & MaskOf(GateOpen<C.gate[s]>(st.history, C.mask[s], r)));
     if constexpr (C.extra[s] != 0) threshold += C.extra[s] & MaskOf((r & C.extraBits[s]) != 0);
@@ -236,14 +243,16 @@ template <const Body& B, int I, int Stage>
 template <const Body& B>
 [[gnu::always_inline]] inline int CaseOf(int32_t P) {
   int index = 0;
-  Unroll<CaseCount(B) - 1>([&](auto i) { index += static_cast<int>(P > B.cases[i].upTo); });
+  Unroll<CaseCount(B) - 1>([&](auto i) __attribute__((always_inline)) {
+    index += static_cast<int>(P > B.cases[i].upTo);
+  });
   return index;
 }
 
 template <int N, class F>
 [[gnu::always_inline]] inline void Dispatch(int index, F&& f) {
   static_assert(N <= 16);
-  auto call = [&](auto i) {
+  auto call = [&](auto i) __attribute__((always_inline)) {
     if constexpr (decltype(i)::value < N) f(i);
   };
   switch (index) {
@@ -309,7 +318,7 @@ template <const Body& B, int Stage>
     return;
   }
   if (P == kFullSum) {
-    Unroll<4>([&](auto sub) {
+    Unroll<4>([&](auto sub) __attribute__((always_inline)) {
       constexpr int s = decltype(sub)::value;
       uint32_t code = bc.code[s];
       if constexpr (B.fullOrIfFree[Stage]) code &= ~static_cast<uint32_t>(bc.held[s]);
@@ -321,14 +330,15 @@ template <const Body& B, int Stage>
   }
   // Dot amounts outside 0 to 4080 would index past the curve; valid sums never reach the clamp.
   const int32_t T = curve[std::clamp(P >> 6, 0, 255)];
-  Dispatch<CaseCount(B)>(CaseOf<B>(P), [&](auto i) {
-    constexpr int kCase = decltype(i)::value;
-    if constexpr (B.cases[kCase].kind == CaseKind::kLight) {
-      LightCase<B, kCase, Stage>(st, E, P, T, r, word, bc);
-    } else {
-      RangeCase<B, kCase, Stage>(st, E, d, P, T, r, word, bc);
-    }
-  });
+  Dispatch<CaseCount(B)>(
+      CaseOf<B>(P), [&](auto i) __attribute__((always_inline)) {
+        constexpr int kCase = decltype(i)::value;
+        if constexpr (B.cases[kCase].kind == CaseKind::kLight) {
+          LightCase<B, kCase, Stage>(st, E, P, T, r, word, bc);
+        } else {
+          RangeCase<B, kCase, Stage>(st, E, d, P, T, r, word, bc);
+        }
+      });
 }
 
 }  // namespace korvane::imaging::diffusion

@@ -101,10 +101,12 @@ void WalkPlaneBlocks(Source& source, const WalkPlane& plane) {
         if (source.Fetch(block, index)) {
           SmbLevel level[4];
           if (uniform) {
-            for (int s = 0; s < 4; ++s) level[s] = first[index[s]];
+            Unroll<4>([&](auto s) __attribute__((always_inline)) { level[s] = first[index[s]]; });
           } else {
             const int32_t w = length > 0 ? std::clamp((x - from) * 32 / length, -1024, 1024) : 0;
-            for (int s = 0; s < 4; ++s) level[s] = walk::Blend(first[index[s]], second[index[s]], w);
+            Unroll<4>([&](auto s) __attribute__((always_inline)) {
+              level[s] = walk::Blend(first[index[s]], second[index[s]], w);
+            });
           }
 
           uint32_t codeShift[4];
@@ -117,19 +119,20 @@ void WalkPlaneBlocks(Source& source, const WalkPlane& plane) {
             const uint32_t m = plane.matrixMask;
             const int32_t threshold[4] = {th[matrixPos], th[(matrixPos + 2) & m], th[(matrixPos + 1) & m],
                                           th[(matrixPos + 3) & m]};
-            for (int s = 0; s < 4; ++s)
+            Unroll<4>([&](auto s) __attribute__((always_inline)) {
               word[s >> 1] |=
                   (kLargeCode << codeShift[s]) & static_cast<uint32_t>(MaskOf(threshold[s] < level[s].large));
+            });
           } else {
             codeShift[0] = codeShift[2] = static_cast<uint32_t>(kBitShift[left]);
             codeShift[1] = codeShift[3] = static_cast<uint32_t>(kBitShift[right]);
           }
 
-          Unroll<kStages>([&](auto which) {
+          Unroll<kStages>([&](auto which) __attribute__((always_inline)) {
             constexpr int kStage = decltype(which)::value;
             BlockCodes codes;
             int32_t d[4];
-            for (int s = 0; s < 4; ++s) {
+            Unroll<4>([&](auto s) __attribute__((always_inline)) {
               if constexpr (kTwoBit) {
                 codes.code[s] = (kStage == 0 ? kMediumCode : kSmallCode) << codeShift[s];
                 codes.held[s] = MaskOf((word[s >> 1] & (kMediumCode << codeShift[s])) != 0);
@@ -139,7 +142,7 @@ void WalkPlaneBlocks(Source& source, const WalkPlane& plane) {
                 codes.held[s] = 0;
                 d[s] = level[s].large;
               }
-            }
+            });
             codes.blockHeld = codes.held[0] | codes.held[1] | codes.held[2] | codes.held[3];
             randomWord >>= 4;
             if (randomWord == 0) randomWord = source.Draw();
@@ -147,7 +150,7 @@ void WalkPlaneBlocks(Source& source, const WalkPlane& plane) {
                                 codes);
           });
         } else {
-          Unroll<kStages>([&](auto which) {
+          Unroll<kStages>([&](auto which) __attribute__((always_inline)) {
             constexpr int kStage = decltype(which)::value;
             IdleStep<B.idleCount, *B.passOn>(stage[kStage], plane.errorRows[kStage] + x);
           });

@@ -1,0 +1,8 @@
+// The 2:1 screens of the colour halftone engine, four inks, 2 bits a pixel.
+#include "imaging/halftone1/diffusion/kind1_walk.h"
+
+namespace korvane::imaging {
+
+template void Ht1DiffusePlane<2, 2, 4>(Kind1HalftoneState&, const PlaneRun&);
+
+}  // namespace korvane::imaging
