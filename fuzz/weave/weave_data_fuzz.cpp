@@ -57,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   args.page = &page;
   WeaveContext* context = nullptr;
   if (!WeaveOpen(&context, args)) return 0;
+  // One of the options, with a value from the header bytes.
+  WeaveSetOption(context, data[4] >> 1 & 3, static_cast<int16_t>(data[6] | data[5] << 8) * (data[4] >> 3));
   std::vector<uint8_t> line(static_cast<size_t>(args.bytesPerLine), 0);
   for (int y = 0; y < args.pageLines; ++y) {
     for (size_t i = 0; i < line.size(); ++i)

@@ -108,12 +108,14 @@ int WeaveCmdPositionRelative(WeaveContext& c, int32_t position) {
 }
 
 int WeaveCmdPosition(WeaveContext& c, int32_t position) {
-  return c.style.absolutePosition ? WeaveCmdPositionAbsolute(c, position) : WeaveCmdPositionRelative(c, position);
+  return c.style.absolutePosition ? WeaveCmdPositionAbsolute(c, position)
+                                  : WeaveCmdPositionRelative(c, position);
 }
 
 int WeaveCmdDotShift(WeaveContext& c, int32_t shift) {
   const WeaveModeRecord& m = c.mode;
-  const int32_t value = m.horizontalResolution == 1440 ? shift : shift * 1440 / m.verticalResolution;
+  const int64_t value =
+      m.horizontalResolution == 1440 ? shift : static_cast<int64_t>(shift) * 1440 / m.verticalResolution;
   return Send(c, kCmdDotShift,
               Params().U8(static_cast<uint32_t>(value) & 0xFF).U8(static_cast<uint16_t>(m.dotSize) & 0xFF));
 }
@@ -149,7 +151,7 @@ void WeaveRasterDensity(const WeaveContext& c, int32_t& density, int32_t& rows) 
 }
 
 int WeaveCmdRasterHeader(WeaveContext& c, int32_t rowBytes, int32_t density, int32_t rows, int32_t plane,
-                    int32_t compress) {
+                         int32_t compress) {
   const WeaveModeRecord& m = c.mode;
   const int32_t passes = std::max(1, c.phases[c.counters.phase].horizontalPasses);
   if (c.style.newStyle) {

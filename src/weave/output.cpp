@@ -1,6 +1,7 @@
 // Pass output: is the pass ready, which bytes of each plane it covers, whether to compress, and the
 // bytes of every nozzle row.
 #include <algorithm>
+#include <limits>
 
 #include "weave/internal.h"
 
@@ -54,9 +55,9 @@ void PassExtent(WeaveContext& c, int32_t plane, int32_t& startPixel) {
     if (scaling) t = h < v ? t / (v / h) : t * (h / v);
     const int32_t a = std::max(1, m.positionAlignment);
     auto pixelOf = [&](int32_t byte) {
-      int32_t position = byte * 8 / bits;
+      int64_t position = static_cast<int64_t>(byte) * 8 / bits;
       if (scaling) position = v < h ? position / (h / v) : position * (v / h);
-      return position;
+      return static_cast<int32_t>(std::min<int64_t>(position, std::numeric_limits<int32_t>::max()));
     };
     first = first / a * a;
     int32_t position = pixelOf(first);

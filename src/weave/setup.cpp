@@ -666,6 +666,9 @@ int WeaveSplitLeftOffset(WeaveContext& c, int32_t offset) {
   WeaveModeRecord& m = c.mode;
   const int32_t bits = m.bitsPerPixel;
   if (bits <= 0) return 0;
+  // Beyond this the carriage would travel further than any medium is wide.
+  constexpr int32_t kMaxLeftOffset = 0x7FFFF;
+  if (offset < 0 || offset > kMaxLeftOffset) return 0;
   const bool scaling = !c.style.noScaling;
   const int32_t v = m.verticalResolution;
   int32_t h = m.horizontalResolution;

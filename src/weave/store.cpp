@@ -56,10 +56,10 @@ void MeasureSource(const uint8_t* src, int32_t n, int32_t& leading, int32_t& tra
 int CopyLine(WeaveContext& c, uint8_t* dest, const uint8_t* src, int32_t start, int32_t n, int32_t shift,
              LineSlot& slot, int32_t plane) {
   const int32_t bpl = c.mode.bytesPerLine;
-  int32_t s = start + shift / 8;
-  const int32_t b = shift % 8;
   std::memset(dest, 0, bpl);
-  if (s < 0) return 0;
+  if (start < 0 || start > bpl || shift < 0 || shift / 8 > bpl) return 0;
+  const int32_t s = start + shift / 8;
+  const int32_t b = shift % 8;
   for (int32_t j = 0; j < n; ++j) {
     if (s + j >= bpl) return 0;
     if (b == 0) {
@@ -93,9 +93,10 @@ int CopyLine(WeaveContext& c, uint8_t* dest, const uint8_t* src, int32_t start, 
 int CopyLineMirrored(WeaveContext& c, uint8_t* dest, const uint8_t* src, int32_t start, int32_t n,
                      int32_t shift, LineSlot& slot, int32_t plane) {
   const int32_t bpl = c.mode.bytesPerLine;
+  std::memset(dest, 0, bpl);
+  if (start < 0 || start > bpl || shift < 0 || shift / 8 > bpl) return 0;
   const int32_t s = start + shift / 8;
   const int32_t b = shift % 8;
-  std::memset(dest, 0, bpl);
   const int32_t lead = c.mode.mirrorPadding + s;
   if (lead < 0) return 0;
   for (int32_t j = 0; j < n; ++j) {
