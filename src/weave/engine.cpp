@@ -411,16 +411,16 @@ int WeaveSetOption(WeaveContext* context, int32_t option, int32_t value) {
   if (context == nullptr) return 0;
   WeaveContext& c = *context;
   switch (option) {
-    case 0:
+    case kWeaveOptionFlag:
       c.control.option0 = value != 0;
       return 1;
-    case 1:
+    case kWeaveOptionLeftOffset:
       if (c.control.leftTrim && !c.control.mirror) return WeaveSplitLeftOffset(c, value);
       return 0;
-    case 2:
+    case kWeaveOptionBlankAbove:
       c.mode.blankAbove = value;
       return 1;
-    case 3: {
+    case kWeaveOptionFirstPassWidth: {
       const int32_t pixelsPerByte = 8 / c.mode.bitsPerPixel;
       const int64_t width = (static_cast<int64_t>(value) + 7) / 8 * 8 / pixelsPerByte;
       c.style.firstPassWidth = static_cast<int32_t>(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX));

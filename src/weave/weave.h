@@ -155,6 +155,12 @@ int WeaveOpen(WeaveContext** out, const WeaveOpenArgs& args);
 int WeaveClose(WeaveContext* context);
 int WeaveWriteLines(WeaveContext* context, const LineSource* source, bool flush, bool printingAllowed,
                     bool blank);
+enum WeaveOption : int32_t {
+  kWeaveOptionFlag = 0,            // kept; nothing reads it
+  kWeaveOptionLeftOffset = 1,      // a new left offset, in dots
+  kWeaveOptionBlankAbove = 2,      // lines above it are stored blank
+  kWeaveOptionFirstPassWidth = 3,  // the first pass prints this many pixels of plane 0 whatever they hold
+};
 int WeaveSetOption(WeaveContext* context, int32_t option, int32_t value);
 int WeaveFlush(WeaveContext* context, bool printingAllowed);
 int32_t WeaveGetError(const WeaveContext* context);

@@ -109,7 +109,7 @@ int CBackEnd_KTX::KTX_Start(uint8_t* const* bandBuffers, PrivateHandle*) {
     mEngine = nullptr;
     return -1;
   }
-  return weave::WeaveSetOption(mEngine, 0, 1) ? 0 : -1;
+  return weave::WeaveSetOption(mEngine, weave::kWeaveOptionFlag, 1) ? 0 : -1;
 }
 
 int CBackEnd_KTX::WriteLineA(int lineNumber, int, int blank, PrivateHandle*) {
