@@ -1,10 +1,11 @@
 // The default tables as the module reads them: channel order, no ink on white, the ink limit, gray
-// balance by the ink model, the gray page's black ramp, the dot sizes and the screens.
+// balance by the ink model, the gray page's black ramp, the dot sizes and the screens and their tiling.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "base/byte_reader.h"
@@ -273,6 +274,41 @@ TEST(DefaultScreens, GrayMatricesArePermutationsOfTheirLevels) {
     std::sort(sorted.begin(), sorted.end());
     for (int i = 0; i < levels; ++i) ASSERT_EQ(sorted[size_t(i)], i);
     ExpectEvenQuarter(values, width, height, levels / 4);
+  }
+}
+
+// The first sixty-fourth of the thresholds, laid out the way the colour halftone tiles its matrix
+// (each horizontal repeat two rows lower): no two of its dots come closer across a tile's edge
+// than inside it, so no seam shows.
+TEST(DefaultScreens, ColourMatricesTileWithoutASeam) {
+  const struct {
+    int number;
+    double across;  // pitch across relative to the pitch down
+  } kMatrices[] = {{701, 1.0}, {702, 0.5}, {703, 0.25}, {704, 2.0}};
+  for (const auto& m : kMatrices) {
+    const std::vector<uint8_t> b = ReadUnpacked(false, Page::kRgb, m.number);
+    const int header = LE16(b, 10);
+    const int width = LE16(b, 12);
+    const int height = LE16(b, 14);
+    std::vector<std::pair<int, int>> dots;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < 2 * width; ++x) {
+        const int row = (y + 2 * (x / width)) % height;
+        if (LE16(b, size_t(header) + 2 * size_t(row * width + x % width)) < 4080 / 64)
+          dots.emplace_back(x, y);
+      }
+    }
+    double inside = 1e9, across = 1e9;
+    for (size_t i = 0; i < dots.size(); ++i) {
+      for (size_t j = i + 1; j < dots.size(); ++j) {
+        const double dx = (dots[i].first - dots[j].first) * m.across;
+        const double dy = dots[i].second - dots[j].second;
+        const double d = std::sqrt(dx * dx + dy * dy);
+        const bool seam = (dots[i].first < width) != (dots[j].first < width);
+        (seam ? across : inside) = std::min(seam ? across : inside, d);
+      }
+    }
+    EXPECT_GE(across, 0.95 * inside) << m.number;
   }
 }
 
