@@ -143,6 +143,26 @@ TEST(DefaultTables, RgbGraysPrintNeutralAndFollowTheInput) {
   }
 }
 
+TEST(DefaultTables, CmykBlackAlonePrintsNeutralAndDarkens) {
+  const InkModelFile model = ReadInkModelFile();
+  const LevelTable dots = ReadDotSizes(801);
+  for (const bool matte : {false, true}) {
+    const LoadedTable table(matte, Page::kCmyk);
+    const int n = table.Points();
+    double previous = 2;
+    // Nodes (0, 0, 0, k): black is the fastest axis.
+    for (int k = 0; k < n; ++k) {
+      const std::array<double, 3> light = PrintedColour(table.Node(k), dots, model, matte);
+      const double mean = (light[0] + light[1] + light[2]) / 3;
+      EXPECT_LT(*std::max_element(light.begin(), light.end()) - *std::min_element(light.begin(), light.end()),
+                0.02)
+          << "matte " << matte << " knot " << k;
+      EXPECT_LT(mean, previous) << "matte " << matte << " knot " << k;
+      previous = mean;
+    }
+  }
+}
+
 TEST(DefaultTables, GrayPagesHaveTheirOwnBlackRampWithManyKnots) {
   for (const bool matte : {false, true}) {
     const LoadedTable table(matte, Page::kGray);
