@@ -127,8 +127,10 @@ class PlaneFixture {
     std::fill(detailRow_.begin(), detailRow_.end(), 0u);
   }
 
-  // Diffuses the plane over line pair `pair` and writes its two rows.
-  void RunPair(int pair, uint32_t pending0 = 0, uint32_t pending1 = 0, int pixelPos = 0) {
+  // Diffuses the plane over line pair `pair` and writes its two rows (both into row 0 for a run
+  // of one line).
+  void RunPair(int pair, uint32_t pending0 = 0, uint32_t pending1 = 0, int pixelPos = 0,
+               bool oneRow = false) {
     PlaneRun run{};
     run.zones = &clipped_;
     run.pending[0] = pending0;
@@ -141,7 +143,7 @@ class PlaneFixture {
     run.levelRow = levelRow_.data();
     run.detailRow = detailRow_.data();
     run.outRows[0] = rows_[0].data();
-    run.outRows[1] = rows_[1].data();
+    run.outRows[1] = oneRow ? rows_[0].data() : rows_[1].data();
     run.errorRowMedium = errorMedium_.data() + kErrorMargin;
     run.errorRowSmall = errorSmall_.data() + kErrorMargin;
     Call(run);

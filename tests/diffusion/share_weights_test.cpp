@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "imaging/halftone1/diffusion/bodies.h"
+#include "imaging/halftone1/diffusion/kind2_bodies.h"
 
 namespace korvane::imaging::diffusion {
 namespace {
@@ -20,7 +20,10 @@ const NamedBody kBodies[] = {{"wide", kBodyWide},
                              {"square 4", kBodySquare<true>},
                              {"square 8", kBodySquare<false>},
                              {"tall", kBodyTall},
-                             {"half 1-bit", kBodyHalfOneBit}};
+                             {"half 1-bit", kBodyHalfOneBit},
+                             {"gray half", kGrayBodyHalf},
+                             {"gray square", kGrayBodySquare},
+                             {"gray half 1-bit", kGrayBodyHalfOneBit}};
 
 void ExpectWhole(const Spread& s, int64_t whole, const std::string& where) {
   EXPECT_EQ(WeightOf(s, 0), whole) << where;
