@@ -49,3 +49,14 @@ function(korvane_test name)
                                              KORVANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# korvane_module_exports(TARGET SCOPE): the target builds the module, so the entry points that
+# include/korvane marks with KORVANE_EXPORT are exported from it.
+function(korvane_module_exports target scope)
+  if(WIN32)
+    set(mark "__declspec(dllexport)")
+  else()
+    set(mark "__attribute__((visibility(\"default\")))")
+  endif()
+  target_compile_definitions(${target} ${scope} KORVANE_BUILDING_MODULE "KORVANE_EXPORT=${mark}")
+endfunction()

@@ -23,15 +23,9 @@
 
 #include <stdint.h>
 
-#if defined(_WIN32)
-#if defined(KORVANE_BUILDING_MODULE)
-#define KORVANE_EXPORT __declspec(dllexport)
-#else
-#define KORVANE_EXPORT
-#endif
-#elif defined(KORVANE_BUILDING_MODULE)
-#define KORVANE_EXPORT __attribute__((visibility("default")))
-#else
+/* The module's build defines KORVANE_EXPORT to mark its entry points for export; for a host that
+ * includes this header the mark is empty. */
+#ifndef KORVANE_EXPORT
 #define KORVANE_EXPORT
 #endif
 
