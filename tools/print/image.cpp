@@ -84,11 +84,16 @@ class TestPage final : public PageImage {
 }  // namespace
 
 std::unique_ptr<PageImage> OpenNetpbm(const std::string& path, std::string& error) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
     error = "cannot open " + path;
     return nullptr;
   }
+  return ReadNetpbm(file, path, error);
+}
+
+std::unique_ptr<PageImage> ReadNetpbm(std::FILE* stream, const std::string& path, std::string& error) {
+  std::unique_ptr<std::FILE, FileCloser> file(stream);
   std::string magic, token;
   NextToken(file.get(), magic);
   int width = 0, height = 0, maxval = 0;

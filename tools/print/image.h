@@ -30,6 +30,8 @@ class PageImage {
 
 // Opens a PGM, PPM or PAM (tuple type CMYK) file of 8-bit samples; null with a reason when it cannot.
 std::unique_ptr<PageImage> OpenNetpbm(const std::string& path, std::string& error);
+// The same from an open stream, which the image then owns; path only names it in errors.
+std::unique_ptr<PageImage> ReadNetpbm(std::FILE* file, const std::string& path, std::string& error);
 // Gray and colour ramps, generated row by row.
 std::unique_ptr<PageImage> MakeTestPage(int width, int height);
 

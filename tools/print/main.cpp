@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "colour_match.h"
+#include "document.h"
 #include "host.h"
 #include "image.h"
 #include "platform/file.h"
@@ -57,6 +59,10 @@ struct Options {
   int cutter = -1;
   int trailer = -1;
   std::vector<std::string> commands;
+  std::string colour = "rgb";  // how PostScript and PDF pages are rendered
+  std::string trailerFont = "Helvetica";
+  bool match = false;
+  int rgbProfile = 1, cmykProfile = 1, intent = 0;
   int preview = 0;
   bool status = false;
   std::string send;
@@ -181,7 +187,7 @@ struct Progress {
 };
 
 int PrintPages(Host& host, const Options& o, const std::string& resources,
-               std::vector<std::unique_ptr<PageImage>>& pages) {
+               std::vector<std::unique_ptr<PageSource>>& pages) {
   const Exports& ex = host.exports();
   EngineRecord& engine = host.engine();
   RipDescription& d = host.interface().description;
@@ -219,6 +225,11 @@ int PrintPages(Host& host, const Options& o, const std::string& resources,
   if (o.borderless >= 0) command(std::string("M") + digit(o.borderless));
   if (o.cutter >= 0) command(std::string("G") + digit(o.cutter));
   if (o.trailer >= 0) command(std::string("U") + digit(o.trailer));
+  if (o.match) {
+    command(std::string("E") + digit(o.rgbProfile));   // job parameter 4: the RGB source profile
+    command(std::string("I") + digit(o.cmykProfile));  // 8: the CMYK source profile
+    command(std::string("R") + digit(o.intent));       // 17: the RGB link's rendering intent
+  }
   for (const std::string& c : o.commands) command(c);
   engine.spoolRequest = o.spool != 0 ? 1 : 0;
 
@@ -236,12 +247,15 @@ int PrintPages(Host& host, const Options& o, const std::string& resources,
   Progress progress;
   int answer = 0;
   for (size_t index = 0; index < pages.size() && answer == 0; ++index) {
-    PageImage& image = *pages[index];
-    const int colorModel = image.kind() == PixelKind::kGray ? 0 : image.kind() == PixelKind::kRgb ? 2 : 3;
+    PageSource& source = *pages[index];
+    // Matched colours come back as the medium's inks.
+    const PixelKind kind = o.match && source.kind() != PixelKind::kGray ? PixelKind::kCmyk : source.kind();
+    const int colorModel = kind == PixelKind::kGray ? 0 : kind == PixelKind::kRgb ? 2 : 3;
+    const auto size = source.size();
     static const char* const kModels[] = {"DeviceGray", "", "DeviceRGB", "DeviceCMYK"};
     for (int mode = 0; mode < 2; ++mode) {
       PageDevice device;
-      device.Pair("PageSize", paperW, paperH);
+      device.Pair("PageSize", size ? size->width : paperW, size ? size->height : paperH);
       device.Pair("HWResolution", std::min(modeH, 720.0f), std::min(modeV, 720.0f));
       device.Name("ProcessColorModel", kModels[colorModel]);
       if (!mediaType.empty()) device.Name("MediaType", mediaType);
@@ -266,6 +280,18 @@ int PrintPages(Host& host, const Options& o, const std::string& resources,
       watcher.join();
       return Fail("the page has no printable area");
     }
+    const JobTrailerRecord* trailer = host.handle() ? host.handle()->trailer : nullptr;
+    const std::string snippet = o.trailer >= 0 && trailer && trailer->text ? trailer->text : "";
+    std::string error;
+    auto opened = source.Open(engine, snippet, error);
+    if (opened && o.match) opened = MatchColours(std::move(opened), engine, host.handle(), error);
+    if (!opened) {
+      ex.jobEnd(host.handle());
+      jobDone = true;
+      watcher.join();
+      return Fail(error);
+    }
+    PageImage& image = *opened;
     // Paper is 255 in an RGB band and 0 in gray and CMYK bands.
     const uint8_t paper = colorModel == 2 ? 255 : 0;
     std::vector<uint8_t> band(static_cast<size_t>(stride) * static_cast<size_t>(bandHeight));
@@ -322,14 +348,15 @@ int Run(const Options& o) {
       Absolute(o.resources.empty() ? ExecutableFolder() + "/../resources" : o.resources);
   const std::string module =
       Absolute(o.module.empty() ? ExecutableFolder() + "/../lib/libchromvale.so" : o.module);
-  std::vector<std::unique_ptr<PageImage>> pages;
+  std::vector<std::unique_ptr<PageSource>> pages;
   std::string error;
-  for (const std::string& input : o.inputs) {
-    auto image = OpenNetpbm(input, error);
-    if (!image) return Fail(error);
-    pages.push_back(std::move(image));
-  }
-  if (o.testPage) pages.push_back(MakeTestPage(4000, 2400));
+  DocumentOptions documents;
+  documents.kind = o.colour == "gray"   ? PixelKind::kGray
+                   : o.colour == "cmyk" ? PixelKind::kCmyk
+                                        : PixelKind::kRgb;
+  documents.trailerFont = o.trailerFont;
+  if (!OpenInputs(o.inputs, documents, pages, error)) return Fail(error);
+  if (o.testPage) pages.push_back(RasterPage(MakeTestPage(4000, 2400)));
   const bool printing = !pages.empty();
   if ((printing || !o.send.empty()) && o.output.empty()) return Fail("name the output file with -o");
   if (!printing && !o.status && o.send.empty())
@@ -388,7 +415,10 @@ int main(int argc, char** argv) {
   using namespace korvane::print;
   Options o;
   CLI::App app{"korvane-print: prints pages through the Chromvale printer module, as the print server does."};
-  app.add_option("INPUT", o.inputs, "PGM (gray), PPM (RGB) or PAM (CMYK) pages, 8-bit, one page each");
+  app.add_option(
+      "INPUT", o.inputs,
+      "PGM (gray), PPM (RGB) or PAM (CMYK) pages, 8-bit, one page each; PostScript or PDF documents, "
+      "rendered by Ghostscript page by page");
   app.add_option("-o,--output", o.output, "where the printer's command stream goes");
   app.add_option("--mode", o.mode, "print mode HxV (dpi); the page resolution is capped at 720")
       ->capture_default_str();
@@ -403,6 +433,24 @@ int main(int argc, char** argv) {
   app.add_option("--borderless", o.borderless, "borderless mode 0 to 3")->check(CLI::Range(0, 3));
   app.add_option("--cutter", o.cutter, "cutter setting 0 to 3")->check(CLI::Range(0, 3));
   app.add_option("--trailer", o.trailer, "job-trailer position 0 to 4")->check(CLI::Range(0, 4));
+  app.add_option("--colour", o.colour, "how PostScript and PDF pages are rendered: gray, rgb or cmyk")
+      ->check(CLI::IsMember({"gray", "rgb", "cmyk"}))
+      ->capture_default_str();
+  app.add_option("--trailer-font", o.trailerFont, "installed font that draws the trailer")
+      ->capture_default_str();
+  app.add_flag("--match", o.match,
+               "send the pages' colours through the module's colour matching (CSOCAAdjust)");
+  app.add_option("--rgb-profile", o.rgbProfile, "RGB source profile id for --match (1 sRGB, 2 Adobe RGB)")
+      ->check(CLI::Range(0, 35))
+      ->capture_default_str();
+  app.add_option("--cmyk-profile", o.cmykProfile, "CMYK source profile id for --match")
+      ->check(CLI::Range(0, 35))
+      ->capture_default_str();
+  app.add_option("--intent", o.intent,
+                 "RGB rendering intent for --match: 0 perceptual, 1 relative, 2 saturation, 3 absolute, "
+                 "4 relative with black-point compensation")
+      ->check(CLI::Range(0, 4))
+      ->capture_default_str();
   app.add_option("--command", o.commands, "an external command text, e.g. A1,O0842 (repeatable)");
   app.add_option("--preview", o.preview, "a preview job with this id: page images instead of printing");
   app.add_flag("--status", o.status, "show the printer's status and ink levels");
