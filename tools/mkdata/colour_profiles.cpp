@@ -1,5 +1,6 @@
 // The default ICC profiles under "Color\icc\": the RGB sources (sRGB and Adobe RGB), the CMYK
-// sources and one output profile per media, all CMYK ones from the ink model in data/colour.
+// sources and one output profile per media, all CMYK ones from the imaging data's inks on the papers
+// of data/colour/papers.txt.
 #include <lcms2.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "data_writer.h"
 #include "frame_sources.h"
+#include "imaging_model.h"
 #include "platform/file.h"
 
 namespace korvane::mkdata {
@@ -28,9 +30,13 @@ struct Paper {
 };
 
 struct InkModel {
-  std::array<cmsCIEXYZ, 4> solidShare;  // C, M, Y, K: the share of light each solid passes
+  std::array<std::array<double, 3>, 4> pass;  // C, M, Y, K: linear red, green, blue a solid lets through
   Paper paper;
 };
+
+// Linear red, green and blue of the sRGB primaries to XYZ, adapted to D50: white (1, 1, 1) is D50.
+constexpr double kRgbToXyz[3][3] = {
+    {0.4360747, 0.3850649, 0.1430804}, {0.2225045, 0.7168786, 0.0606169}, {0.0139322, 0.0971045, 0.7141733}};
 
 cmsCIEXYZ ToXyz(const cmsCIELab& lab) {
   cmsCIEXYZ xyz;
@@ -44,13 +50,15 @@ cmsCIELab Forward(const InkModel& model, const double (&cmyk)[4]) {
   for (int i = 0; i < 4; ++i) {
     const double a0 = std::clamp(cmyk[i], 0.0, 1.0);
     const double a = std::min(1.0, a0 + model.paper.gain * 4 * a0 * (1 - a0));
-    const cmsCIEXYZ& s = model.solidShare[static_cast<size_t>(i)];
-    const double solid[3] = {std::pow(s.X, model.paper.density), std::pow(s.Y, model.paper.density),
-                             std::pow(s.Z, model.paper.density)};
-    for (int c = 0; c < 3; ++c) share[c] *= 1 - a + a * solid[c];
+    const auto& pass = model.pass[static_cast<size_t>(i)];
+    for (int c = 0; c < 3; ++c) {
+      share[c] *= 1 - a + a * std::pow(pass[static_cast<size_t>(c)], model.paper.density);
+    }
   }
-  const cmsCIEXYZ* d50 = cmsD50_XYZ();
-  const cmsCIEXYZ xyz{share[0] * d50->X, share[1] * d50->Y, share[2] * d50->Z};
+  cmsCIEXYZ xyz;
+  double* out[3] = {&xyz.X, &xyz.Y, &xyz.Z};
+  for (int r = 0; r < 3; ++r)
+    *out[r] = kRgbToXyz[r][0] * share[0] + kRgbToXyz[r][1] * share[1] + kRgbToXyz[r][2] * share[2];
   cmsCIELab lab;
   cmsXYZ2Lab(cmsD50_XYZ(), &lab, &xyz);
   return lab;
@@ -164,12 +172,11 @@ bool Save(cmsHPROFILE profile, const std::string& folder, const std::string& nam
   return WriteResource(folder, "Color\\icc\\" + name, bytes);
 }
 
-bool WriteCmykProfile(const std::string& folder, const std::string& name, const InkModel& model,
-                      cmsProfileClassSignature deviceClass) {
+bool WriteCmykProfile(const std::string& folder, const std::string& name, const InkModel& model) {
   cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
   if (!profile) return false;
   cmsSetProfileVersion(profile, 4.3);
-  cmsSetDeviceClass(profile, deviceClass);
+  cmsSetDeviceClass(profile, cmsSigOutputClass);
   cmsSetColorSpace(profile, cmsSigCmykData);
   cmsSetPCS(profile, cmsSigLabData);
   cmsSetHeaderRenderingIntent(profile, INTENT_PERCEPTUAL);
@@ -215,60 +222,51 @@ std::optional<std::vector<double>> Numbers(const std::string& text, size_t count
 }
 
 bool WriteProfiles(const DataContext& context) {
-  const std::string path = platform::JoinPath(context.source, "colour/inks.txt");
-  const auto text = ReadText(path);
-  if (!text) return Fail("cannot read data/colour/inks.txt");
-  InkModel model{};
-  int inks = 0;
+  const auto inks = imgdata::ReadInkModel(context);
+  if (!inks) return false;
+  const auto text = ReadText(platform::JoinPath(context.source, "colour/papers.txt"));
+  if (!text) return Fail("cannot read data/colour/papers.txt");
   std::map<int, Paper> media;
   std::vector<std::pair<std::string, Paper>> sources;
   for (const std::string& line : Lines(*text)) {
     const size_t colon = line.find(':');
-    if (colon == std::string::npos) return Fail("data/colour/inks.txt: no colon in \"" + line + "\"");
+    const auto v = colon == std::string::npos ? std::nullopt : Numbers(line.substr(colon + 1), 5);
+    if (!v) return Fail("data/colour/papers.txt: bad line \"" + line + "\"");
     const std::string head(Trim(std::string_view(line).substr(0, colon)));
-    const std::string rest = line.substr(colon + 1);
-    if (head.rfind("ink ", 0) == 0) {
-      static constexpr std::string_view kLetters = "CMYK";
-      const size_t at = kLetters.find(head.substr(4));
-      const auto lab = Numbers(rest, 3);
-      if (head.size() != 5 || at == std::string::npos || !lab)
-        return Fail("data/colour/inks.txt: bad \"" + line + "\"");
-      const cmsCIEXYZ xyz = ToXyz(cmsCIELab{(*lab)[0], (*lab)[1], (*lab)[2]});
-      const cmsCIEXYZ* d50 = cmsD50_XYZ();
-      model.solidShare[at] = cmsCIEXYZ{xyz.X / d50->X, xyz.Y / d50->Y, xyz.Z / d50->Z};
-      ++inks;
-      continue;
-    }
-    const auto v = Numbers(rest, 5);
-    if (!v) return Fail("data/colour/inks.txt: bad \"" + line + "\"");
     const Paper paper{{(*v)[0], (*v)[1], (*v)[2]}, (*v)[3], (*v)[4]};
     if (head.rfind("media ", 0) == 0) {
       const auto code = Number(Trim(head.substr(6)));
-      if (!code) return Fail("data/colour/inks.txt: bad media code in \"" + line + "\"");
+      if (!code) return Fail("data/colour/papers.txt: bad media code in \"" + line + "\"");
       media[*code] = paper;
     } else if (head.rfind("source ", 0) == 0) {
       sources.emplace_back(std::string(Trim(head.substr(7))), paper);
     } else {
-      return Fail("data/colour/inks.txt: unknown line \"" + line + "\"");
+      return Fail("data/colour/papers.txt: unknown line \"" + line + "\"");
     }
   }
-  if (inks != 4) return Fail("data/colour/inks.txt must give the four inks C, M, Y and K");
+  InkModel model{};
+  const int channels[4] = {imgdata::kCyan, imgdata::kMagenta, imgdata::kYellow, imgdata::kBlack};
+  for (size_t i = 0; i < 4; ++i) {
+    for (size_t c = 0; c < 3; ++c) model.pass[i][c] = inks->inks[static_cast<size_t>(channels[i])].pass[c];
+  }
+  const auto photoBlack = model.pass[3];
   const auto list = ReadMedia(context);
   if (!list) return false;
-  cmsSetLogErrorHandler(nullptr);
   for (const Media& m : list->media) {
     const auto found = media.find(m.code);
     if (found == media.end())
-      return Fail("data/colour/inks.txt gives no paper for media " + std::to_string(m.code));
+      return Fail("data/colour/papers.txt gives no paper for media " + std::to_string(m.code));
     model.paper = found->second;
-    if (!WriteCmykProfile(context.printer, "Chromvale_" + std::to_string(m.code) + ".icc", model,
-                          cmsSigOutputClass))
+    // Media listed for matte black alone print with it.
+    for (size_t c = 0; c < 3; ++c)
+      model.pass[3][c] = m.lists == kMatteList ? inks->matteBlack[c] : photoBlack[c];
+    if (!WriteCmykProfile(context.printer, "Chromvale_" + std::to_string(m.code) + ".icc", model))
       return Fail("cannot write the profile of media " + std::to_string(m.code));
   }
+  model.pass[3] = photoBlack;
   for (const auto& [name, paper] : sources) {
     model.paper = paper;
-    if (!WriteCmykProfile(context.printer, name, model, cmsSigOutputClass))
-      return Fail("cannot write " + name);
+    if (!WriteCmykProfile(context.printer, name, model)) return Fail("cannot write " + name);
   }
   return WriteRgbProfiles(context.printer) || Fail("cannot write the RGB profiles");
 }

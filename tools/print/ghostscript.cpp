@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -136,6 +137,14 @@ std::string Number(double v) {
 }  // namespace
 
 bool IsDocument(const std::string& path) {
+  // By name first, so that a document too broken to begin properly still reaches the interpreter
+  // and is refused with its reason.
+  const size_t dot = path.rfind('.');
+  if (dot != std::string::npos) {
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "ps" || ext == "eps" || ext == "pdf") return true;
+  }
   auto file = platform::File::Open(path, platform::File::Mode::kRead);
   if (!file) return false;
   uint8_t head[4] = {};
