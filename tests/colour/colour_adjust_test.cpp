@@ -2,6 +2,8 @@
 // output space, component size and layout, and the set-up's failures.
 #include <lcms2.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstring>
 #include <vector>
@@ -291,6 +293,42 @@ TEST_F(ColourAdjust, APathLongerThanTheLibrarysFieldNamesNoProfile) {
   Start();
   Request q(TestColours(), 8, true, 0);
   EXPECT_EQ(Adjust(q.r), KORVANE_ERR_NO_PROFILE);
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+// A printer folder of links to the default one, with a look-up table beside the RGB profile.
+class LutReplacesProfile : public ColourAdjust {
+ protected:
+  void SetUp() override {
+    ColourAdjust::SetUp();
+    const std::string built = std::string(KORVANE_BINARY_DIR) + "/resources/printer/";
+    printer_ = dir_ + "/printer/";
+    ASSERT_TRUE(platform::MakeDirectories(printer_ + "Color/lut"));
+    for (const char* entry : {"PREC", "STR", "VpTh", "VpTh2", "cROMs"})
+      ASSERT_EQ(::symlink((built + entry).c_str(), (printer_ + entry).c_str()), 0);
+    ASSERT_EQ(::symlink((built + "Color/icc").c_str(), (printer_ + "Color/icc").c_str()), 0);
+    ASSERT_TRUE(platform::WriteFileAtomically(printer_ + "Color/lut/sRGB.lut", std::vector<uint8_t>{1}));
+  }
+};
+
+TEST_F(LutReplacesProfile, WithTheColourOptionSetTheTableTakesTheRgbLinksPlace) {
+  const auto colours = TestColours();
+  for (bool option : {false, true}) {
+    SCOPED_TRACE(option ? "option set" : "option clear");
+    Start();
+    if (option) Command("H1");
+    Request rgb(colours, 8, true, 1);
+    EXPECT_EQ(Adjust(rgb.r), option ? -1 : 0);
+    Request cmyk(colours, 8, true, 0);
+    EXPECT_EQ(Adjust(cmyk.r), 0);
+    EXPECT_NE(cmyk.mixed8, Request(colours, 8, true, 0).mixed8);
+    End();
+  }
 }
 
 }  // namespace

@@ -12,8 +12,12 @@ platform::Library* ColourHost::library_ = nullptr;
 CSOCAAdjustFn ColourHost::adjust_ = nullptr;
 
 void ColourHost::SetUpTestSuite() {
+  LoadModule(KORVANE_REAL_MODULE_PATH);
+}
+
+void ColourHost::LoadModule(const std::string& path) {
   library_ = new platform::Library;
-  ASSERT_TRUE(library_->Load(KORVANE_REAL_MODULE_PATH)) << KORVANE_REAL_MODULE_PATH;
+  ASSERT_TRUE(library_->Load(path)) << path;
   adjust_ = library_->Entry<CSOCAAdjustFn>("CSOCAAdjust");
 }
 

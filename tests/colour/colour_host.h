@@ -18,6 +18,7 @@ class ColourHost : public ::testing::Test {
  protected:
   static void SetUpTestSuite();
   static void TearDownTestSuite();
+  static void LoadModule(const std::string& path);
   void SetUp() override;
   void TearDown() override;
 
