@@ -138,9 +138,11 @@ int PassMasks(WeaveContext& c, uint16_t& m0, uint16_t& m1, uint16_t& m2) {
   }
   const int32_t rows = p.RowsWithLines();
   const NozzleEntry* first = nullptr;
+  // The masks follow the first line that still wants a sub-pass. With a staggered head a line can
+  // have all its sub-passes and still wait for another plane's row, so it is passed over.
   for (int32_t i = 0; i < rows && i < static_cast<int32_t>(c.pass.entries.size()); ++i) {
     const LineSlot* slot = WeaveSlotFind(c, c.pass.entries[i].line);
-    if (slot != nullptr && !WeaveSlotComplete(c, *slot)) {
+    if (slot != nullptr && !WeaveSlotComplete(c, *slot) && slot->printed != 0xFFFF) {
       first = &c.pass.entries[i];
       break;
     }

@@ -214,7 +214,7 @@ TEST(WeaveDots, StaggeredHeadAndBottomEdge) {
       Job job;
       job.mode = mode;
       job.planes = 8;
-      job.lines = 500;
+      job.lines = 900;  // past the head's span and a feed: the end phase meets lines waiting for a plane
       job.staggered = true;
       job.bottomEdge = bottom;
       EXPECT_EQ(RunJob(job).problem, "") << Describe(job);
