@@ -202,6 +202,14 @@ TEST_F(PrintHost, BrokenDocumentsAndDamagedProfilesStopTheJobWithTheirReason) {
   EXPECT_NE(broken.errors.find("cannot be interpreted: Error: /syntaxerror"), std::string::npos)
       << broken.errors;
 
+  // A document that breaks only on a raster device: the page scan passes, its rendering does not.
+  const Result late = Print({Write("late.ps",
+                                   "%!PS\n/Helvetica findfont 12 scalefont setfont 72 72 moveto (x) show\n"
+                                   "currentpagedevice /OutputDevice get /nullpage ne { nosuchoperator } if "
+                                   "showpage\n")});
+  EXPECT_NE(late.status, 0);
+  EXPECT_NE(late.errors.find("was not rendered"), std::string::npos) << late.errors;
+
   const std::string resources = Resources();
   auto profile = platform::ReadWholeFile(kResources + "/printer/Color/icc/Chromvale_101.icc");
   ASSERT_TRUE(profile);

@@ -1,7 +1,6 @@
 #include "colour_match.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
@@ -62,16 +61,16 @@ class Matched final : public PageImage {
       slot_[x] = it->second;
     }
     status_ = Convert(colours_);
-    if (status_ != 0) {
-      std::fprintf(stderr, "korvane-print: the module could not match a line's colours (code %d).\n",
-                   status_);
-      return false;
-    }
+    if (status_ != 0) return false;
     row.resize(4 * n);
     for (size_t x = 0; x < n; ++x) std::copy_n(&colours_[4 * slot_[x]], 4, &row[4 * x]);
     return true;
   }
-  int32_t status() const { return status_; }
+  std::string Failure() override {
+    if (status_ != 0)
+      return "the module could not match a line's colours (code " + std::to_string(status_) + ")";
+    return image_->Failure();
+  }
 
  private:
   std::unique_ptr<PageImage> image_;

@@ -48,6 +48,8 @@ class Printable final : public PageImage {
     return true;
   }
 
+  std::string Failure() override { return medium_->Failure(); }
+
  private:
   std::unique_ptr<PageImage> medium_;
   int left_, top_;

@@ -121,7 +121,13 @@ class RenderedPage final : public PageImage {
     raster_.reset();  // closes the pipe first, so that a child still writing ends
     child_->Wait();
   }
-  bool NextRow(std::vector<uint8_t>& row) override { return raster_->NextRow(row); }
+  bool NextRow(std::vector<uint8_t>& row) override { return raster_ && raster_->NextRow(row); }
+  std::string Failure() override {
+    raster_.reset();
+    const int status = child_->Wait();
+    return status == 0 ? std::string()
+                       : "Ghostscript stopped rendering a page (status " + std::to_string(status) + ")";
+  }
 
  private:
   std::unique_ptr<Child> child_;

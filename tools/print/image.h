@@ -22,6 +22,8 @@ class PageImage {
   // The next row, channels() bytes per pixel as the file holds them (gray 0 black, RGB, CMYK);
   // false when the file ends early.
   virtual bool NextRow(std::vector<uint8_t>& row) = 0;
+  // After NextRow answered false: why the page failed, or empty when its source simply ended.
+  virtual std::string Failure() { return {}; }
 
  protected:
   int width_ = 0, height_ = 0;

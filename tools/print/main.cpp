@@ -328,6 +328,12 @@ int PrintPages(Host& host, const Options& o, const std::string& resources,
       answer = d.renderMain(&engine, &record, nullptr, host.handle());
       progress.Show(ex, static_cast<int>(index) + 1);
     }
+    if (const std::string why = imageEnded ? image.Failure() : std::string(); !why.empty()) {
+      ex.jobEnd(host.handle());
+      jobDone = true;
+      watcher.join();
+      return Fail(why);
+    }
     if (imageEnded)
       std::fprintf(stderr, "korvane-print: page %zu ends early; the rest is paper.\n", index + 1);
   }
