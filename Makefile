@@ -1,5 +1,5 @@
 # The project's commands. `make print` and `make test` are all a newcomer needs.
-.PHONY: setup build print test format asan clean
+.PHONY: setup build print test bench format asan clean
 
 JOBS ?= $(shell nproc)
 
@@ -20,6 +20,10 @@ asan: setup
 
 test: asan
 	ctest --preset asan -j $(JOBS)
+
+# Not part of the tests: times whole jobs against netpbm's Floyd-Steinberg (a few minutes).
+bench: build
+	bench/run-bench build/release
 
 format:
 	git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format -i

@@ -1,0 +1,96 @@
+// Whole jobs through korvane-print and the real module, each held to a checksum of its command
+// stream. The figures guard against change only: any speed work must leave every byte in place.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace korvane::testing {
+namespace {
+
+constexpr int kWidth = 400, kHeight = 300;  // pixels at 720 dpi: 40 x 30 points of paper
+
+// Smooth ramps in each channel with a little grain, so that every ink and both the diffused and the
+// dithered planes see tones from paper to solid.
+std::vector<uint8_t> Page(int channels) {
+  const std::string header = channels == 1   ? "P5\n400 300\n255\n"
+                             : channels == 3 ? "P6\n400 300\n255\n"
+                                             : "P7\nWIDTH 400\nHEIGHT 300\nDEPTH 4\nMAXVAL 255\n"
+                                               "TUPLTYPE CMYK\nENDHDR\n";
+  std::vector<uint8_t> page(header.begin(), header.end());
+  for (uint32_t y = 0; y < kHeight; ++y) {
+    for (uint32_t x = 0; x < kWidth; ++x) {
+      const uint32_t grain = (x * 2654435761u ^ y * 40503u) >> 28;
+      for (int c = 0; c < channels; ++c) {
+        const uint32_t ramp = c % 2 == 0 ? x * 255 / (kWidth - 1) : y * 255 / (kHeight - 1);
+        page.push_back(static_cast<uint8_t>((ramp * (c + 1) + grain) & 255));
+      }
+    }
+  }
+  return page;
+}
+
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+struct Job {
+  const char* name;
+  int channels;
+  const char* mode;
+  uint64_t checksum;
+};
+
+void PrintTo(const Job& job, std::ostream* out) {
+  *out << job.name;
+}
+
+class JobChecksumTest : public ::testing::TestWithParam<Job> {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/korvane-checksum-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override {
+    platform::EmptyDirectory(dir_);
+    ::rmdir(dir_.c_str());
+  }
+  std::string dir_;
+};
+
+TEST_P(JobChecksumTest, CommandStreamIsUnchanged) {
+  const Job& job = GetParam();
+  const std::string page = dir_ + "/page." + (job.channels == 1 ? "pgm" : job.channels == 3 ? "ppm" : "pam");
+  ASSERT_TRUE(platform::WriteFileAtomically(page, Page(job.channels)));
+  const std::string command = std::string(KORVANE_BINARY_DIR) + "/bin/korvane-print " + page + " -o " + dir_ +
+                              "/out.prn --paper 40x30 --mode " + job.mode + " --module " +
+                              KORVANE_REAL_MODULE_PATH + " --resources " + KORVANE_BINARY_DIR +
+                              "/resources 2>" + dir_ + "/stderr";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+  auto out = platform::ReadWholeFile(dir_ + "/out.prn");
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(Fnv1a(*out), job.checksum)
+      << std::hex << "0x" << Fnv1a(*out) << std::dec << " from " << out->size() << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, JobChecksumTest,
+                         ::testing::Values(Job{"Rgb720", 3, "720x720", 0x265b515ad0dca28ull},
+                                           Job{"Cmyk720", 4, "720x720", 0xa8ec1e700785e317ull},
+                                           Job{"Gray720", 1, "720x720", 0x4761b72c8935f466ull},
+                                           Job{"Rgb1440", 3, "1440x720", 0x7dd3bcf05426a809ull},
+                                           Job{"Gray2880", 1, "2880x1440", 0x27255ce1b62aa980ull}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace korvane::testing
