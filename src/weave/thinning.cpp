@@ -161,52 +161,78 @@ int WeaveThinRow(const WeaveContext& c, const uint8_t* src, uint8_t* dst, uint16
   return 1;
 }
 
-int32_t WeaveRleRun(const uint8_t* data, int32_t length) {
+namespace {
+
+// The run of equal bytes that starts here, as far as one repeat block can carry it (128).
+inline int32_t RunAt(const uint8_t* data, int32_t length) {
   int32_t run = 1;
   while (run < length && run < 128 && data[run] == data[0]) ++run;
   return length > 0 ? run : 0;
 }
 
-int32_t WeaveRleEncode(const uint8_t* src, uint8_t* dst, int32_t length, bool write, int32_t threshold) {
+// Whether the m bytes here are all one value: a run long enough for a repeat block.
+inline bool Repeats(const uint8_t* data, int32_t m) {
+  for (int32_t k = 1; k < m; ++k)
+    if (data[k] != data[0]) return false;
+  return true;
+}
+
+// Each pass is sized before it is written, so the same coding runs once only counting and once
+// writing; the counting instance never touches a destination.
+template <bool kWrite>
+int32_t RleEncode(const uint8_t* src, uint8_t* dst, int32_t length, int32_t threshold) {
   const int32_t signedThreshold = static_cast<int8_t>(threshold & 0xFF);
   const int32_t m = std::max(1, std::abs(signedThreshold));
   int32_t out = 0;
   int32_t pos = 0;
-  auto emit = [&](uint8_t v) {
-    if (write) dst[out] = v;
+  auto header = [&](int32_t value) {
+    if constexpr (kWrite) dst[out] = static_cast<uint8_t>(value);
     ++out;
+  };
+  auto literal = [&](const uint8_t* from, int32_t count) {
+    if constexpr (kWrite) std::copy(from, from + count, dst + out);
+    out += count;
   };
   while (pos < length) {
     const int32_t remaining = length - pos;
     if (remaining < m) {
-      emit(static_cast<uint8_t>(remaining - 1));
-      for (int32_t i = 0; i < remaining; ++i) emit(src[pos + i]);
+      header(remaining - 1);
+      literal(src + pos, remaining);
       break;
     }
-    const int32_t run = WeaveRleRun(src + pos, remaining);
+    const int32_t run = RunAt(src + pos, remaining);
     if (run >= m) {
-      emit(static_cast<uint8_t>(1 - run));
-      emit(src[pos]);
+      header(1 - run);
+      literal(src + pos, 1);
       pos += run;
       continue;
     }
     // A literal block: it begins with the short run here (or m bytes for a positive threshold) and
-    // takes run after run until a long run begins or it would hold 128 bytes.
-    int32_t n = signedThreshold < 0 ? run : std::min(m, 127);
-    while (pos + n < length) {
-      const int32_t next = WeaveRleRun(src + pos + n, length - pos - n);
-      if (next >= m) break;
-      if (n + next >= 128) {
-        n = 127;
-        break;
-      }
-      n += next;
-    }
-    emit(static_cast<uint8_t>(n - 1));
-    for (int32_t i = 0; i < n; ++i) emit(src[pos + i]);
+    // takes run after run until a long run begins or it would hold 128 bytes. Runs are maximal, so
+    // the first m equal bytes found past the start begin the long run; a block that would reach
+    // 128 bytes stops at 127.
+    const int32_t first = pos + (signedThreshold < 0 ? run : std::min(m, 127));
+    const int32_t lastStart = length - m;  // a long run needs m bytes before the row ends
+    const int32_t full = pos + 128;
+    int32_t end = first;
+    while (end < full && end <= lastStart && !Repeats(src + end, m)) ++end;
+    if (end < full && end > lastStart) end = length;
+    const int32_t n = end - pos >= 128 ? 127 : end - pos;
+    header(n - 1);
+    literal(src + pos, n);
     pos += n;
   }
   return out & 0xFFFF;
+}
+
+}  // namespace
+
+int32_t WeaveRleRun(const uint8_t* data, int32_t length) {
+  return RunAt(data, length);
+}
+
+int32_t WeaveRleEncode(const uint8_t* src, uint8_t* dst, int32_t length, bool write, int32_t threshold) {
+  return write ? RleEncode<true>(src, dst, length, threshold) : RleEncode<false>(src, dst, length, threshold);
 }
 
 int32_t WeaveHorizontalPassOffset(const WeaveContext& c, int32_t pixel) {
