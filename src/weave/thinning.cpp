@@ -3,7 +3,10 @@
 // A mask names the pixels one sub-pass prints; a look-up table per byte keeps those pixels and,
 // where the phase also splits the row into horizontal passes, packs them together so that the head
 // fires every n-th dot position.
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 
 #include "weave/data_file.h"
 #include "weave/internal.h"
@@ -163,18 +166,41 @@ int WeaveThinRow(const WeaveContext& c, const uint8_t* src, uint8_t* dst, uint16
 
 namespace {
 
-// The run of equal bytes that starts here, as far as one repeat block can carry it (128).
+// The run of equal bytes that starts here, as far as one repeat block can carry it (128). Paper
+// and light inks leave long runs, so sixteen bytes are compared at a time.
 inline int32_t RunAt(const uint8_t* data, int32_t length) {
+  if (length <= 0) return 0;
+  const int32_t limit = std::min(length, 128);
+  const __m128i value = _mm_set1_epi8(static_cast<char>(data[0]));
   int32_t run = 1;
-  while (run < length && run < 128 && data[run] == data[0]) ++run;
-  return length > 0 ? run : 0;
+  for (; run + 16 <= limit; run += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + run));
+    const uint32_t equal = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, value)));
+    if (equal != 0xFFFF) return run + std::countr_zero(~equal);
+  }
+  while (run < limit && data[run] == data[0]) ++run;
+  return run;
 }
 
-// Whether the m bytes here are all one value: a run long enough for a repeat block.
-inline bool Repeats(const uint8_t* data, int32_t m) {
-  for (int32_t k = 1; k < m; ++k)
-    if (data[k] != data[0]) return false;
-  return true;
+// The first place in [from, last] where m equal bytes begin, or last + 1. Halftoned rows change
+// value almost every byte, so sixteen places are tried at a time while the loads stay in the row.
+inline int32_t FindRepeat(const uint8_t* data, int32_t from, int32_t last, int32_t m, int32_t rowEnd) {
+  int32_t at = from;
+  for (; at <= last && at + m - 1 + 16 <= rowEnd; at += 16) {
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    __m128i all = _mm_set1_epi8(-1);
+    for (int32_t k = 1; k < m; ++k)
+      all = _mm_and_si128(
+          all, _mm_cmpeq_epi8(head, _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + k))));
+    const uint32_t found = static_cast<uint32_t>(_mm_movemask_epi8(all));
+    if (found != 0) return std::min(at + std::countr_zero(found), last + 1);
+  }
+  for (; at <= last; ++at) {
+    bool repeats = true;
+    for (int32_t k = 1; k < m && repeats; ++k) repeats = data[at + k] == data[at];
+    if (repeats) return at;
+  }
+  return at;
 }
 
 // Each pass is sized before it is written, so the same coding runs once only counting and once
@@ -214,8 +240,7 @@ int32_t RleEncode(const uint8_t* src, uint8_t* dst, int32_t length, int32_t thre
     const int32_t first = pos + (signedThreshold < 0 ? run : std::min(m, 127));
     const int32_t lastStart = length - m;  // a long run needs m bytes before the row ends
     const int32_t full = pos + 128;
-    int32_t end = first;
-    while (end < full && end <= lastStart && !Repeats(src + end, m)) ++end;
+    int32_t end = FindRepeat(src, first, std::min(full - 1, lastStart), m, length);
     if (end < full && end > lastStart) end = length;
     const int32_t n = end - pos >= 128 ? 127 : end - pos;
     header(n - 1);
