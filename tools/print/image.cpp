@@ -52,35 +52,6 @@ bool ToInt(const std::string& text, int& out) {
   return true;
 }
 
-class TestPage final : public PageImage {
- public:
-  TestPage(int width, int height) {
-    width_ = width;
-    height_ = height;
-    kind_ = PixelKind::kRgb;
-  }
-  // A gray ramp from paper to black on top, then red, green, blue, cyan, magenta and yellow ramps.
-  bool NextRow(std::vector<uint8_t>& row) override {
-    row.assign(static_cast<size_t>(width_) * 3, 255);
-    const int bands = 7;
-    const int band = y_ * bands / height_;
-    static const uint8_t kHues[7][3] = {{0, 0, 0},     {255, 0, 0},   {0, 255, 0},  {0, 0, 255},
-                                        {0, 255, 255}, {255, 0, 255}, {255, 255, 0}};
-    for (int x = 0; x < width_; ++x) {
-      const int t = width_ > 1 ? x * 255 / (width_ - 1) : 0;  // 0 paper to 255 full colour
-      for (int c = 0; c < 3; ++c) {
-        row[static_cast<size_t>(x) * 3 + static_cast<size_t>(c)] =
-            static_cast<uint8_t>(255 - (255 - kHues[band][c]) * t / 255);
-      }
-    }
-    ++y_;
-    return true;
-  }
-
- private:
-  int y_ = 0;
-};
-
 }  // namespace
 
 std::unique_ptr<PageImage> OpenNetpbm(const std::string& path, std::string& error) {
@@ -136,10 +107,6 @@ std::unique_ptr<PageImage> ReadNetpbm(std::FILE* stream, const std::string& path
     return nullptr;
   }
   return std::make_unique<NetpbmImage>(file.release(), width, height, kind);
-}
-
-std::unique_ptr<PageImage> MakeTestPage(int width, int height) {
-  return std::make_unique<TestPage>(width, height);
 }
 
 }  // namespace korvane::print

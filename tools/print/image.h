@@ -34,7 +34,8 @@ class PageImage {
 std::unique_ptr<PageImage> OpenNetpbm(const std::string& path, std::string& error);
 // The same from an open stream, which the image then owns; path only names it in errors.
 std::unique_ptr<PageImage> ReadNetpbm(std::FILE* file, const std::string& path, std::string& error);
-// Gray and colour ramps, generated row by row.
-std::unique_ptr<PageImage> MakeTestPage(int width, int height);
+// The built-in test page, RGB at 720 dpi, generated row by row: gray and colour ramps, a hue and
+// lightness field, saturated patches, skin and sky tones, fine lines.
+std::unique_ptr<PageImage> MakeTestPage();
 
 }  // namespace korvane::print

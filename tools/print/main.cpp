@@ -66,6 +66,7 @@ struct Options {
   int preview = 0;
   bool status = false;
   std::string send;
+  int bandHeight = 0;  // 0: the module's own
 };
 
 std::string ExecutableFolder() {
@@ -273,7 +274,7 @@ int PrintPages(Host& host, const Options& o, const std::string& resources,
       }
     }
     const int32_t width = engine.pixelWidth, height = engine.pixelHeight, stride = engine.byteWidth;
-    const int32_t bandHeight = engine.bandHeight > 0 ? engine.bandHeight : 64;
+    const int32_t bandHeight = o.bandHeight > 0 ? o.bandHeight : engine.bandHeight > 0 ? engine.bandHeight : 64;
     if (width <= 0 || height <= 0 || stride <= 0) {
       ex.jobEnd(host.handle());
       jobDone = true;
@@ -362,7 +363,7 @@ int Run(const Options& o) {
                                         : PixelKind::kRgb;
   documents.trailerFont = o.trailerFont;
   if (!OpenInputs(o.inputs, documents, pages, error)) return Fail(error);
-  if (o.testPage) pages.push_back(RasterPage(MakeTestPage(4000, 2400)));
+  if (o.testPage) pages.push_back(RasterPage(MakeTestPage()));
   const bool printing = !pages.empty();
   if ((printing || !o.send.empty()) && o.output.empty()) return Fail("name the output file with -o");
   if (!printing && !o.status && o.send.empty())
@@ -459,6 +460,8 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--command", o.commands, "an external command text, e.g. A1,O0842 (repeatable)");
   app.add_option("--preview", o.preview, "a preview job with this id: page images instead of printing");
+  app.add_option("--band-height", o.bandHeight, "lines per band in place of the module's own")
+      ->check(CLI::Range(1, 65536));
   app.add_flag("--status", o.status, "show the printer's status and ink levels");
   app.add_option("--send", o.send, "send this file to the printer as it stands");
   std::string footer = "\nModes: ";
