@@ -1,0 +1,64 @@
+#include "page_job.h"
+
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/file.h"
+
+namespace korvane::testing {
+
+PageFile PageFile::Flat(int width, int height, std::vector<uint8_t> pixel) {
+  PageFile f;
+  f.width = width;
+  f.height = height;
+  f.channels = static_cast<int>(pixel.size());
+  for (int i = 0; i < width * height; ++i) f.samples.insert(f.samples.end(), pixel.begin(), pixel.end());
+  return f;
+}
+
+std::string PageFile::Netpbm() const {
+  const std::string size = std::to_string(width) + " " + std::to_string(height);
+  std::string header = channels == 3
+                           ? "P6\n" + size + "\n255\n"
+                           : "P7\nWIDTH " + std::to_string(width) + "\nHEIGHT " + std::to_string(height) +
+                                 "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE CMYK\nENDHDR\n";
+  return header + std::string(samples.begin(), samples.end());
+}
+
+PageJob::PageJob() {
+  char name[] = "/tmp/korvane-pages-test-XXXXXX";
+  if (::mkdtemp(name)) dir_ = name;
+}
+
+PageJob::~PageJob() {
+  if (dir_.empty()) return;
+  platform::EmptyDirectory(dir_);
+  ::rmdir(dir_.c_str());
+}
+
+std::vector<uint8_t> PageJob::Print(const PageFile& page, const std::string& mode, const std::string& extra) {
+  const std::string input = dir_ + (page.channels == 3 ? "/page.ppm" : "/page.pam");
+  const std::string text = page.Netpbm();
+  if (dir_.empty() || !platform::WriteFileAtomically(input, std::vector<uint8_t>(text.begin(), text.end()))) {
+    error_ = "cannot write the page";
+    return {};
+  }
+  const std::string output = dir_ + "/out.prn";
+  ::unlink(output.c_str());
+  // A small paper keeps the page to the image and a margin, so that every mode prints quickly.
+  const std::string command = std::string(KORVANE_BINARY_DIR) + "/bin/korvane-print " + input + " -o " +
+                              output + " --paper 144x144 --mode " + mode + " " + extra + " --resources " +
+                              KORVANE_BINARY_DIR + "/resources 2>" + dir_ + "/stderr";
+  const int status = std::system(command.c_str());
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    auto messages = platform::ReadWholeFile(dir_ + "/stderr");
+    error_ = messages ? std::string(messages->begin(), messages->end()) : "korvane-print failed";
+    return {};
+  }
+  auto bytes = platform::ReadWholeFile(output);
+  error_.clear();
+  return bytes ? *bytes : std::vector<uint8_t>{};
+}
+
+}  // namespace korvane::testing

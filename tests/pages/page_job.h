@@ -1,0 +1,32 @@
+// Runs korvane-print on a generated page and reads the job back as the printer would.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "inspect.h"
+
+namespace korvane::testing {
+
+// A page image in the host's netpbm forms: 3 samples a pixel for RGB (PPM), 4 for CMYK (PAM).
+struct PageFile {
+  int width = 0, height = 0, channels = 3;
+  std::vector<uint8_t> samples;
+  static PageFile Flat(int width, int height, std::vector<uint8_t> pixel);
+  std::string Netpbm() const;
+};
+
+class PageJob {
+ public:
+  PageJob();
+  ~PageJob();
+  // The command stream of the page printed in this mode, or empty with the reason in error().
+  std::vector<uint8_t> Print(const PageFile& page, const std::string& mode, const std::string& extra = "");
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string dir_, error_;
+};
+
+}  // namespace korvane::testing
