@@ -274,7 +274,9 @@ int PrintPages(Host& host, const Options& o, const std::string& resources,
       }
     }
     const int32_t width = engine.pixelWidth, height = engine.pixelHeight, stride = engine.byteWidth;
-    const int32_t bandHeight = o.bandHeight > 0 ? o.bandHeight : engine.bandHeight > 0 ? engine.bandHeight : 64;
+    const int32_t bandHeight = o.bandHeight > 0        ? o.bandHeight
+                               : engine.bandHeight > 0 ? engine.bandHeight
+                                                       : 64;
     if (width <= 0 || height <= 0 || stride <= 0) {
       ex.jobEnd(host.handle());
       jobDone = true;

@@ -33,12 +33,18 @@ Rgb Hue(int h) {
   const int sector = h / 256, f = h % 256;
   const uint8_t up = static_cast<uint8_t>(f), down = static_cast<uint8_t>(255 - f);
   switch (sector) {
-    case 0: return {255, up, 0};
-    case 1: return {down, 255, 0};
-    case 2: return {0, 255, up};
-    case 3: return {0, down, 255};
-    case 4: return {up, 0, 255};
-    default: return {255, 0, down};
+    case 0:
+      return {255, up, 0};
+    case 1:
+      return {down, 255, 0};
+    case 2:
+      return {0, 255, up};
+    case 3:
+      return {0, down, 255};
+    case 4:
+      return {up, 0, 255};
+    default:
+      return {255, 0, down};
   }
 }
 
@@ -93,16 +99,16 @@ Rgb Patches(const Rgb (&colours)[N], int x, int y, int h) {
 }
 
 Rgb SaturatedPatches(int x, int y, int h) {
-  static constexpr Rgb kSolids[] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},  {0, 255, 255}, {255, 0, 255},
+  static constexpr Rgb kSolids[] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},   {0, 255, 255}, {255, 0, 255},
                                     {255, 255, 0}, {255, 128, 0}, {128, 0, 255}, {0, 0, 0}};
   return Patches(kSolids, x, y, h);
 }
 
 // Skin from the palest to the darkest, and between them the grays a portrait's shadows fall to.
 Rgb SkinPatches(int x, int y, int h) {
-  static constexpr Rgb kSkin[] = {{255, 228, 206}, {241, 194, 164}, {224, 172, 138}, {198, 140, 104},
-                                  {160, 104, 72},  {118, 74, 50},   {84, 54, 38},    {192, 192, 192},
-                                  {128, 128, 128}};
+  static constexpr Rgb kSkin[] = {{255, 228, 206}, {241, 194, 164}, {224, 172, 138},
+                                  {198, 140, 104}, {160, 104, 72},  {118, 74, 50},
+                                  {84, 54, 38},    {192, 192, 192}, {128, 128, 128}};
   return Patches(kSkin, x, y, h);
 }
 
@@ -155,9 +161,9 @@ Rgb FineLines(int x, int y, int h) {
 }
 
 constexpr Strip kStrips[] = {
-    {300, GrayRamp},          {300, GrayWedge},   {kGap, Blank}, {1200, ColourRamps}, {kGap, Blank},
-    {1200, HueField},         {kGap, Blank},      {360, SaturatedPatches},            {360, SkinPatches},
-    {480, Sky},               {kGap, Blank},      {1200, FineLines},
+    {300, GrayRamp},    {300, GrayWedge}, {kGap, Blank}, {1200, ColourRamps},
+    {kGap, Blank},      {1200, HueField}, {kGap, Blank}, {360, SaturatedPatches},
+    {360, SkinPatches}, {480, Sky},       {kGap, Blank}, {1200, FineLines},
 };
 
 constexpr int PageHeight() {
