@@ -46,10 +46,9 @@ std::vector<uint8_t> PageJob::Print(const PageFile& page, const std::string& mod
   }
   const std::string output = dir_ + "/out.prn";
   ::unlink(output.c_str());
-  // A small paper keeps the page to the image and a margin, so that every mode prints quickly.
   const std::string command = std::string(KORVANE_BINARY_DIR) + "/bin/korvane-print " + input + " -o " +
-                              output + " --paper 144x144 --mode " + mode + " " + extra + " --resources " +
-                              KORVANE_BINARY_DIR + "/resources 2>" + dir_ + "/stderr";
+                              output + " --paper " + paper + " --mode " + mode + " " + extra +
+                              " --resources " + KORVANE_BINARY_DIR + "/resources 2>" + dir_ + "/stderr";
   const int status = std::system(command.c_str());
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     auto messages = platform::ReadWholeFile(dir_ + "/stderr");

@@ -24,6 +24,8 @@ class PageJob {
   // The command stream of the page printed in this mode, or empty with the reason in error().
   std::vector<uint8_t> Print(const PageFile& page, const std::string& mode, const std::string& extra = "");
   const std::string& error() const { return error_; }
+  // A small paper keeps the page to the image and a margin, so that every mode prints quickly.
+  std::string paper = "144x144";
 
  private:
   std::string dir_, error_;
