@@ -125,6 +125,32 @@ TEST(Ht0Dither, PlaneTwoPrintsTheUnionOfALinePairAndTheStartBitIsKept) {
   EXPECT_NE(std::vector<uint8_t>(out[0], out[0] + 64), std::vector<uint8_t>(out[1], out[1] + 64));
 }
 
+TEST(Ht0Dither, OnlyAPositiveShiftMovesTheLevels) {
+  // Level 200 asks for 50 of each size (16-bit samples 100 and 200 with shift 1, or 8-bit 50 with
+  // a negative shift, which leaves them alone). On 4,096 cells s(50) = 50 x 4096 / 255 = 803, so
+  // any dot lies below 3 x 803 = 2409, medium or larger below 1606 and large below 803.
+  for (const int16_t shift : {int16_t{-1}, int16_t{1}}) {
+    SCOPED_TRACE(shift);
+    std::vector<uint8_t> levels = Type3Levels([](int i) { return LevelTriple{i / 4, i / 4, i / 4}; });
+    if (shift == 1) {
+      ByteWriter out;
+      for (int b = 0; b < 32; ++b) out.U8(levels[b]);
+      for (int i = 0; i < 3 * 256; ++i) out.LE16(static_cast<uint16_t>(2 * levels[32 + i]));
+      out.Fill(0, 10);
+      levels = out.Take();
+      levels[20] = 16;
+    }
+    levels[22] = static_cast<uint8_t>(shift & 0xFF);
+    levels[23] = static_cast<uint8_t>((shift >> 8) & 0xFF);
+    DitherJob job({0, 0, 0, 0}, levels);
+    const auto* words = static_cast<const uint32_t*>(job.Context().buffers[kHt0BufDitherWork].pointer);
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words[200], 803u | 1606u << 16);  // word 1
+    EXPECT_EQ(words[256 + 200], 2409u);         // word 2
+    EXPECT_EQ(words[512 + 200], 50u | 150u << 16);
+  }
+}
+
 TEST(Ht0Dither, LevelThresholdsMayNotPassSixteenBits) {
   // A 256 x 256 matrix makes s(255) = 65536, past what a threshold can hold.
   FlatInkTable table({0, 0, 0, 0});

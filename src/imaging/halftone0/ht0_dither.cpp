@@ -156,8 +156,10 @@ int LoadLevels(Kind0HalftoneContext& context, ByteSpan block) {
       return kImgBadCurve992;
   }
   if (channels != 3 || (bits != 8 && bits != 16)) return kImgBadCurve992;
-  if (flag != 0 || shift < 0 || shift > 15 || (points != 256 && points != 512)) return kImgBadCurve993;
+  if (flag != 0 || (points != 256 && points != 512)) return kImgBadCurve993;
   const size_t width = bits == 16 ? 2 : 1;
+  // Only a positive shift moves the values; no sample has more than 16 bits to shift out.
+  const int32_t rightShift = std::clamp(shift, 0, 16);
   const int32_t cells = context.matrixCells;
   for (int32_t v = 0; v < 256; ++v) {
     // 512 points keep the even ones, and the last point for the last level.
@@ -165,7 +167,7 @@ int LoadLevels(Kind0HalftoneContext& context, ByteSpan block) {
     uint32_t amount[3];
     for (size_t k = 0; k < 3; ++k) {
       const size_t at = data + width * (3 * static_cast<size_t>(point) + k);
-      amount[k] = (width == 2 ? in.LE16At(at) : in.U8At(at)) >> shift;
+      amount[k] = static_cast<uint32_t>(width == 2 ? in.LE16At(at) : in.U8At(at)) >> rightShift;
       // The thresholds are indexed by amount.
       if (amount[k] > 255) return kImgBadData;
     }
