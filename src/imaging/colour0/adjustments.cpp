@@ -126,9 +126,10 @@ void GammaMatrix(const Type0ColourContext& context, uint8_t* pixels, int64_t cou
   int32_t m[3][3];
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
-      int32_t sum = 0;
-      for (int k = 0; k < 3; ++k) sum += int32_t{context.matrix1[3 * i + k]} * context.matrix2[3 * k + j];
-      m[i][j] = sum >> 14;
+      // Three products of 16-bit entries can pass 31 bits.
+      int64_t sum = 0;
+      for (int k = 0; k < 3; ++k) sum += int64_t{context.matrix1[3 * i + k]} * context.matrix2[3 * k + j];
+      m[i][j] = static_cast<int32_t>(sum >> 14);
     }
     const int32_t s = m[i][0] + m[i][1] + m[i][2];
     const int32_t v = s > 4096 ? -((s - 4096 + 1) / 3) : (4096 - s + 1) / 3;
