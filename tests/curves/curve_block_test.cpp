@@ -89,6 +89,7 @@ TEST(CurveBlock, TaggedReaderRefusesWhatItCannotScale) {
       {3, 256, 8, 4, 0, kImgOk},          {4, 256, 8, 0, 0, kImgBadCurve992},
       {3, 300, 8, 0, 0, kImgBadCurve993}, {3, 256, 12, 0, 0, kImgBadCurve992},
       {3, 256, 8, 0, 1, kImgBadCurve993}, {3, 256, 8, 5, 0, kImgBadCurve993},
+      {3, 256, 8, -1, 0, kImgOk},         {3, 256, 8, -27, 0, kImgBadCurve993},
   };
   for (const Case& c : cases) {
     ByteWriter out;
@@ -97,6 +98,8 @@ TEST(CurveBlock, TaggedReaderRefusesWhatItCannotScale) {
     LevelTable levels;
     CurveHeader header{};
     EXPECT_EQ(CurveReadTagged(levels, out.bytes(), header), c.expected) << c.channels << " " << c.points;
+    // Every sample is 1; below four fraction bits it moves up by 4 - shift: 1 << 5 for shift -1.
+    if (c.expected == kImgOk) EXPECT_EQ(levels[511].third, 1 << (4 - c.shift)) << c.shift;
   }
 }
 

@@ -154,7 +154,9 @@ int CurveReadTagged(LevelTable& levels, ByteSpan block, CurveHeader& header) {
 
   if (header.flag != 0) return kImgBadCurve993;
   // Stored values carry `shift` fraction bits; bring them to four, so that 8-bit 255 is 4080.
-  if (header.shift < 0 || header.shift > 4) return kImgBadCurve993;
+  // Fewer fraction bits, a negative count included, shift up; a shift that would push every bit
+  // out of a 32-bit value has no scale left to keep.
+  if (header.shift > 4 || header.shift < 4 - 30) return kImgBadCurve993;
   if (header.shift < 4) CurveShiftLevels(levels, header.pointCount, 4 - header.shift);
   return CurveExpandPoints(levels, header.pointCount, kCurvePoints);
 }
