@@ -99,7 +99,9 @@ TEST(CurveBlock, TaggedReaderRefusesWhatItCannotScale) {
     CurveHeader header{};
     EXPECT_EQ(CurveReadTagged(levels, out.bytes(), header), c.expected) << c.channels << " " << c.points;
     // Every sample is 1; below four fraction bits it moves up by 4 - shift: 1 << 5 for shift -1.
-    if (c.expected == kImgOk) EXPECT_EQ(levels[511].third, 1 << (4 - c.shift)) << c.shift;
+    if (c.expected == kImgOk) {
+      EXPECT_EQ(levels[511].third, 1 << (4 - c.shift)) << c.shift;
+    }
   }
 }
 
