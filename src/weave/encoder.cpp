@@ -122,7 +122,10 @@ int WeaveCmdDotShift(WeaveContext& c, int32_t shift) {
 
 int WeaveCmdFeed(WeaveContext& c, int32_t lines) {
   if (c.style.feed32) {
-    if (lines < 0) return 0;
+    if (lines < 0) {
+      c.counters.error = kWeaveRefused;
+      return 0;
+    }
     int64_t left = lines;
     // A feed this long reaches no page; it goes out in pieces the printer takes.
     while (left > 0) {

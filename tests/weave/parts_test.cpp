@@ -190,6 +190,54 @@ TEST(WeaveEncoder, HeadersColoursAndPageStart) {
   EXPECT_EQ(b.env.out, (Bytes{0x1B, 0x72, 0x02}));
 }
 
+TEST(WeaveEncoder, OldHeadersDotShiftResolutionAndFinePositions) {
+  Bench b;
+  b.c.phases[0].horizontalPasses = 2;
+  b.c.phases[0].groups[0] = 100;
+  b.c.phases[0].groups[1] = 20;
+  b.c.phases[0].groups[3] = 5;
+  b.c.phases[0].groups[4] = 3;
+  int32_t density = 0, rows = 0;
+  WeaveRasterDensity(b.c, density, rows);
+  EXPECT_EQ(density, 20);  // 3600 / (720 / 4)
+  EXPECT_EQ(rows, 128);    // every group, idle ones too
+  // 40 bytes over two passes: 160 dots; 2 x 3600 / 720 = 10.
+  ASSERT_TRUE(WeaveCmdRasterHeader(b.c, 40, 20, 180, 0, 1));
+  EXPECT_EQ(b.env.out, (Bytes{0x1B, 0x2E, 0x01, 20, 10, 180, 160, 0}));
+  b.env.out.clear();
+  EXPECT_FALSE(WeaveCmdRasterHeader(b.c, 40, 20, 256, 0, 1));
+  EXPECT_EQ(b.c.counters.error, 0);
+  EXPECT_TRUE(b.env.out.empty());
+
+  b.c.mode.dotSize = 3;
+  ASSERT_TRUE(WeaveCmdDotShift(b.c, 10));  // 10 x 1440 / 720
+  EXPECT_EQ(b.env.out, (Bytes{0x1B, 0x28, 0x65, 0x02, 0x00, 20, 3}));
+  b.env.out.clear();
+
+  b.c.style.newStyle = 1;
+  b.c.phases[2].horizontalPasses = 2;
+  ASSERT_TRUE(WeaveCmdResolution(b.c));  // 14400 / 180 and 2 x 14400 / 720
+  EXPECT_EQ(b.env.out, (Bytes{0x1B, 0x28, 0x44, 0x04, 0x00, 0x40, 0x38, 80, 40}));
+  b.env.out.clear();
+
+  b.c.mode.horizontalResolution = 1440;
+  b.c.mode.leftOffset = 5;
+  ASSERT_TRUE(WeaveCmdDotShift(b.c, 10));  // already in 1/1440 inch
+  EXPECT_EQ(b.env.out, (Bytes{0x1B, 0x28, 0x65, 0x02, 0x00, 10, 3}));
+  b.env.out.clear();
+  ASSERT_TRUE(WeaveCmdPositionRelative(b.c, 10));  // 10 + 2 x 5
+  EXPECT_EQ(b.env.out, (Bytes{0x1B, 0x28, 0x5C, 0x04, 0x00, 0xA0, 0x05, 20, 0}));
+  b.env.out.clear();
+  ASSERT_TRUE(WeaveCmdPositionAbsolute(b.c, 10));  // 10 + 5 x 1440 / 720
+  EXPECT_EQ(b.env.out, (Bytes{0x1B, 0x28, 0x24, 0x04, 0x00, 20, 0, 0, 0}));
+  b.env.out.clear();
+
+  b.c.style.feed32 = 1;
+  EXPECT_FALSE(WeaveCmdFeed(b.c, -1));
+  EXPECT_EQ(b.c.counters.error, kWeaveRefused);
+  EXPECT_TRUE(b.env.out.empty());
+}
+
 TEST(WeaveEncoder, DirectionByPassParity) {
   Bench b;
   b.c.style.direction = 1;
