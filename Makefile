@@ -1,5 +1,5 @@
 # The project's commands. `make print` and `make test` are all a newcomer needs.
-.PHONY: setup build print test bench format asan clean
+.PHONY: setup build print test bench format asan clean fuzz
 
 JOBS ?= $(shell nproc)
 
@@ -30,3 +30,11 @@ format:
 
 clean:
 	rm -rf build out
+
+# The fuzz targets, each run for FUZZ_SECONDS, FUZZ_JOBS at a time, seeded from the default data.
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 6
+fuzz: setup
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	scripts/fuzz build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
