@@ -1,5 +1,5 @@
 # The project's commands. `make print` and `make test` are all a newcomer needs.
-.PHONY: setup build print test bench format asan clean fuzz
+.PHONY: setup build print test bench format asan clean fuzz tidy
 
 JOBS ?= $(shell nproc)
 
@@ -38,3 +38,7 @@ fuzz: setup
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 	scripts/fuzz build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+
+# clang-tidy over the module, tools and companions, with the asan build's compile commands.
+tidy: asan
+	run-clang-tidy -quiet -j $(JOBS) -p build/asan '/(src|tools|companions)/'

@@ -5,6 +5,7 @@
 // cannot be had is simply empty, and the caller reports error 4.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +20,21 @@ enum WeaveAllocFlag : uint32_t {
   kAllocMoveable = 2,  // moveable global memory, locked while held
   kAllocZero = 4,
 };
+
+// Failure injection for the tests' allocation sweeps: the n-th allocation from now (block or
+// record) comes back empty as if memory were exhausted; n = 0 arms nothing. Only tests set it.
+inline std::atomic<int64_t> gWeaveAllocsUntilFailure{0};
+
+inline void WeaveFailNthAllocation(int64_t n) {
+  gWeaveAllocsUntilFailure.store(n > 0 ? n : 0, std::memory_order_relaxed);
+}
+inline bool WeaveAllocFailurePending() {
+  return gWeaveAllocsUntilFailure.load(std::memory_order_relaxed) > 0;
+}
+inline bool WeaveInjectedFailure() {
+  if (gWeaveAllocsUntilFailure.load(std::memory_order_relaxed) <= 0) return false;
+  return gWeaveAllocsUntilFailure.fetch_sub(1, std::memory_order_relaxed) == 1;
+}
 
 class WeaveBlock {
  public:
@@ -42,7 +58,7 @@ class WeaveBlock {
 // Null (empty) when nothing could be had; a pool-only request gets nothing.
 inline WeaveBlock WeaveAlloc(size_t bytes, uint32_t flags) {
   WeaveBlock block;
-  if ((flags & kAllocMoveable) == 0 || bytes == 0) return block;
+  if ((flags & kAllocMoveable) == 0 || bytes == 0 || WeaveInjectedFailure()) return block;
   block.bytes_.reset(new (std::nothrow) uint8_t[bytes]);
   if (block.bytes_ == nullptr) return block;
   // Moveable global memory comes zeroed whatever the zero-fill flag says.
@@ -59,7 +75,10 @@ inline void WeaveFree(WeaveBlock& block) {
 template <typename T>
 struct WeaveOwned {
   std::unique_ptr<T> object;
-  static WeaveOwned Make() { return WeaveOwned{std::unique_ptr<T>(new (std::nothrow) T())}; }
+  static WeaveOwned Make() {
+    if (WeaveInjectedFailure()) return WeaveOwned{};
+    return WeaveOwned{std::unique_ptr<T>(new (std::nothrow) T())};
+  }
 };
 
 }  // namespace korvane::weave

@@ -31,6 +31,13 @@ int ImgUnlock(RawHandle raw);
 // Frees a block from ImgAlloc; 0.
 int ImgFree(RawHandle raw);
 
+// Failure injection for the tests' allocation sweeps: the n-th ImgAlloc from now answers null as
+// an exhausted heap would (n = 0 arms nothing). ImgAllocFailurePending tells whether that
+// allocation is still to come, i.e. whether the run made fewer than n. One relaxed atomic
+// decrement per allocation when armed, one load when not.
+void ImgFailNthAllocation(int64_t n);
+bool ImgAllocFailurePending();
+
 // One locked allocation with its size and raw handle. A record whose raw handle is null holds
 // nothing; an empty record is all zero.
 struct BufferRecord {

@@ -1,0 +1,135 @@
+// Every allocation of a small weave job failed in turn, in memory and with the line store spilled to
+// a file: each run ends with the clean run's command stream or with an error, leaves no spill file
+// behind, and the next job prints the same stream again.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <string>
+
+#include "platform/file.h"
+#include "weave/memory.h"
+#include "weave_fixture.h"
+
+namespace korvane::weave::test {
+namespace {
+
+constexpr uint32_t kFlags = kWeaveStyle2 | kWeaveThreshold253 | kWeaveEdgeAndReset | kWeaveTwoBits;
+const TestMode kMode{1440, 720, 2, 4, 2};
+constexpr int kLines = 120;
+constexpr int kBytesPerLine = 16;
+constexpr int kPlanes = 8;
+
+class SpillFolderEnvironment : public TestEnvironment {
+ public:
+  SpillFolderEnvironment(DataFiles files, std::string folder)
+      : TestEnvironment(std::move(files)), folder_(std::move(folder)) {}
+  std::string TempFolder() override { return folder_; }
+
+ private:
+  std::string folder_;
+};
+
+struct Run {
+  bool printed = false;
+  std::vector<uint8_t> stream;
+};
+
+Run PrintPage(const DataFiles& files, const std::string& folder, uint64_t memory) {
+  Run run;
+  SpillFolderEnvironment env(files, folder);
+  env.memory = memory;
+  WeavePageWindow window{kLines, -1, nullptr};
+  WeavePageDescriptor page{1, &window};
+  WeaveOpenArgs args;
+  args.kind = 8;
+  args.horizontalResolution = kMode.h;
+  args.verticalResolution = kMode.v;
+  args.flags = kFlags;
+  args.bytesPerLine = kBytesPerLine;
+  args.pageLines = kLines;
+  args.sink.environment = &env;
+  args.page = &page;
+  WeaveContext* context = nullptr;
+  if (!WeaveOpen(&context, args)) return run;
+  const Page dots = RandomPage(kPlanes, 2, kBytesPerLine, kLines, 11u, 0.3);
+  bool ok = true;
+  for (int line = 0; line < kLines && ok; ++line) {
+    RasterLineDesc desc;
+    desc.bytesPerLine = kBytesPerLine;
+    desc.firstLine = line;
+    desc.lineCount = 1;
+    for (int s = 0; s < kPlanes; ++s) desc.planes[s] = dots.data[s][line].data();
+    const LineSource source{1, &desc};
+    ok = WeaveWriteLines(context, &source, false, true, false) != 0;
+  }
+  if (ok) ok = WeaveWriteLines(context, nullptr, true, true, false) != 0;
+  if (!ok) EXPECT_NE(WeaveGetError(context), 0) << "a refused line must leave its error";
+  WeaveClose(context);
+  run.printed = ok;
+  run.stream = std::move(env.out);
+  return run;
+}
+
+bool Empty(const std::string& folder) {
+  return std::filesystem::is_empty(folder);
+}
+
+class WeaveAllocationSweep : public ::testing::TestWithParam<uint64_t> {
+ protected:
+  void SetUp() override {
+    DataOptions options;
+    options.modes = {kMode};
+    files_ = MakeWeaveData(options);
+    folder_ = platform::TempFolder() + "/korvane-weave-sweep-" + std::to_string(::getpid()) + "-" +
+              std::to_string(GetParam()) + "/";
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  DataFiles files_;
+  std::string folder_;
+};
+
+TEST_P(WeaveAllocationSweep, EveryFailureEndsWithAnErrorOrTheSameStream) {
+  const Run clean = PrintPage(files_, folder_, GetParam());
+  ASSERT_TRUE(clean.printed);
+  ASSERT_FALSE(clean.stream.empty());
+  ASSERT_TRUE(Empty(folder_));
+  int64_t n = 1;
+  int failedRuns = 0;
+  for (;; ++n) {
+    WeaveFailNthAllocation(n);
+    const Run run = PrintPage(files_, folder_, GetParam());
+    const bool reached = !WeaveAllocFailurePending();
+    WeaveFailNthAllocation(0);
+    if (!reached) break;
+    EXPECT_TRUE(Empty(folder_)) << "allocation " << n << " failed and a spill file stayed";
+    if (run.printed) {
+      EXPECT_EQ(run.stream, clean.stream) << "allocation " << n << " failed, yet the job printed otherwise";
+    } else {
+      ++failedRuns;
+    }
+  }
+  EXPECT_GT(n, 2);
+  EXPECT_GT(failedRuns, 0);
+  const Run after = PrintPage(files_, folder_, GetParam());
+  EXPECT_TRUE(after.printed);
+  EXPECT_EQ(after.stream, clean.stream);
+}
+
+// Ample memory, and so little that the line store spills to its file.
+INSTANTIATE_TEST_SUITE_P(Memory, WeaveAllocationSweep,
+                         ::testing::Values(uint64_t{1} << 32, uint64_t{16} << 10));
+
+TEST(WeaveSpill, AFolderThatCannotTakeTheSpillFileFailsTheJobCleanly) {
+  DataOptions options;
+  options.modes = {kMode};
+  const std::string missing =
+      platform::TempFolder() + "/korvane-no-such-folder-" + std::to_string(::getpid()) + "/";
+  const Run run = PrintPage(MakeWeaveData(options), missing, uint64_t{16} << 10);
+  EXPECT_FALSE(run.printed);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+}  // namespace
+}  // namespace korvane::weave::test
