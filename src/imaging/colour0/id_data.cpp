@@ -66,7 +66,8 @@ class Text {
     const size_t start = at_;
     int64_t v = 0;
     while (!AtEnd() && Peek() >= '0' && Peek() <= '9') {
-      v = v * 10 + (Peek() - '0');
+      // Past the int32 range the run is refused anyway; a long run of digits must not overflow.
+      if (v <= INT32_MAX) v = v * 10 + (Peek() - '0');
       ++at_;
     }
     const size_t digits = at_ - start;
