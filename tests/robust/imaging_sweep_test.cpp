@@ -31,7 +31,7 @@ Blocks DefaultBlocks(const char* prefix) {
   return blocks;
 }
 
-struct Run {
+struct JobRun {
   int code = 0;  // the first failure's code, 0 for a run that printed
   std::vector<uint8_t> dots;
 };
@@ -50,8 +50,8 @@ int LoadSequence(Handle* handle, const Blocks& blocks, int32_t first, Load load)
 }
 
 // A CMYK page at 720 x 720, two bits a dot: colour type 0, then kind 1.
-Run RunJob(const Blocks& blocks) {
-  Run run;
+JobRun RunJob(const Blocks& blocks) {
+  JobRun run;
   EngineCreateRecord create{};
   create.modeNumber = 3;
   create.mediaCode = 101;
@@ -100,14 +100,14 @@ Run RunJob(const Blocks& blocks) {
 TEST(ImagingAllocationSweep, EveryFailureEndsWithAnErrorOrTheSameDots) {
   const Blocks blocks = DefaultBlocks("K");
   ASSERT_FALSE(blocks.empty());
-  const Run clean = RunJob(blocks);
+  const JobRun clean = RunJob(blocks);
   ASSERT_EQ(clean.code, kImgOk);
   ASSERT_FALSE(clean.dots.empty());
   int failedRuns = 0;
   int64_t n = 1;
   for (;; ++n) {
     ImgFailNthAllocation(n);
-    const Run run = RunJob(blocks);
+    const JobRun run = RunJob(blocks);
     const bool reached = !ImgAllocFailurePending();
     ImgFailNthAllocation(0);
     if (!reached) break;  // the job made fewer than n allocations: the sweep is through
@@ -119,7 +119,7 @@ TEST(ImagingAllocationSweep, EveryFailureEndsWithAnErrorOrTheSameDots) {
   }
   EXPECT_GT(n, 2) << "the job should allocate more than once";
   EXPECT_GT(failedRuns, 0);
-  const Run after = RunJob(blocks);
+  const JobRun after = RunJob(blocks);
   EXPECT_EQ(after.code, kImgOk);
   EXPECT_EQ(after.dots, clean.dots);
 }

@@ -30,13 +30,13 @@ class SpillFolderEnvironment : public TestEnvironment {
   std::string folder_;
 };
 
-struct Run {
+struct JobRun {
   bool printed = false;
   std::vector<uint8_t> stream;
 };
 
-Run PrintPage(const DataFiles& files, const std::string& folder, uint64_t memory) {
-  Run run;
+JobRun PrintPage(const DataFiles& files, const std::string& folder, uint64_t memory) {
+  JobRun run;
   SpillFolderEnvironment env(files, folder);
   env.memory = memory;
   WeavePageWindow window{kLines, -1, nullptr};
@@ -64,7 +64,9 @@ Run PrintPage(const DataFiles& files, const std::string& folder, uint64_t memory
     ok = WeaveWriteLines(context, &source, false, true, false) != 0;
   }
   if (ok) ok = WeaveWriteLines(context, nullptr, true, true, false) != 0;
-  if (!ok) EXPECT_NE(WeaveGetError(context), 0) << "a refused line must leave its error";
+  if (!ok) {
+    EXPECT_NE(WeaveGetError(context), 0) << "a refused line must leave its error";
+  }
   WeaveClose(context);
   run.printed = ok;
   run.stream = std::move(env.out);
@@ -91,7 +93,7 @@ class WeaveAllocationSweep : public ::testing::TestWithParam<uint64_t> {
 };
 
 TEST_P(WeaveAllocationSweep, EveryFailureEndsWithAnErrorOrTheSameStream) {
-  const Run clean = PrintPage(files_, folder_, GetParam());
+  const JobRun clean = PrintPage(files_, folder_, GetParam());
   ASSERT_TRUE(clean.printed);
   ASSERT_FALSE(clean.stream.empty());
   ASSERT_TRUE(Empty(folder_));
@@ -99,7 +101,7 @@ TEST_P(WeaveAllocationSweep, EveryFailureEndsWithAnErrorOrTheSameStream) {
   int failedRuns = 0;
   for (;; ++n) {
     WeaveFailNthAllocation(n);
-    const Run run = PrintPage(files_, folder_, GetParam());
+    const JobRun run = PrintPage(files_, folder_, GetParam());
     const bool reached = !WeaveAllocFailurePending();
     WeaveFailNthAllocation(0);
     if (!reached) break;
@@ -112,7 +114,7 @@ TEST_P(WeaveAllocationSweep, EveryFailureEndsWithAnErrorOrTheSameStream) {
   }
   EXPECT_GT(n, 2);
   EXPECT_GT(failedRuns, 0);
-  const Run after = PrintPage(files_, folder_, GetParam());
+  const JobRun after = PrintPage(files_, folder_, GetParam());
   EXPECT_TRUE(after.printed);
   EXPECT_EQ(after.stream, clean.stream);
 }
@@ -126,7 +128,7 @@ TEST(WeaveSpill, AFolderThatCannotTakeTheSpillFileFailsTheJobCleanly) {
   options.modes = {kMode};
   const std::string missing =
       platform::TempFolder() + "/korvane-no-such-folder-" + std::to_string(::getpid()) + "/";
-  const Run run = PrintPage(MakeWeaveData(options), missing, uint64_t{16} << 10);
+  const JobRun run = PrintPage(MakeWeaveData(options), missing, uint64_t{16} << 10);
   EXPECT_FALSE(run.printed);
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
