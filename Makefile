@@ -1,5 +1,5 @@
 # The project's commands. `make print` and `make test` are all a newcomer needs.
-.PHONY: setup build print test bench format asan clean fuzz tidy
+.PHONY: setup build print test bench format asan windows linux32 clean fuzz tidy
 
 JOBS ?= $(shell nproc)
 
@@ -18,7 +18,19 @@ asan: setup
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
-test: asan
+# The Windows DLL (32-bit, shipping) and its 64-bit twin that runs under Wine, each with the host,
+# the port and status libraries and the language libraries.
+windows: setup
+	cmake --preset win32 >/dev/null
+	cmake --build --preset win32 -j $(JOBS)
+	cmake --preset win64 >/dev/null
+	cmake --build --preset win64 -j $(JOBS)
+
+linux32: setup
+	cmake --preset linux32 >/dev/null
+	cmake --build --preset linux32 -j $(JOBS)
+
+test: asan windows linux32
 	ctest --preset asan -j $(JOBS)
 
 # Not part of the tests: times whole jobs against netpbm's Floyd-Steinberg (a few minutes).

@@ -8,14 +8,10 @@
 //   Close_Xprt (0), Dispose_Xprt (0)
 //
 // A pipe without a reader yet answers busy (-3259): the module pauses and tries again.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <string>
+
+#include "port_device.h"
 
 #define PORT_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -31,7 +27,7 @@ struct TransportRecord {
 };
 
 std::string printerName;
-int port = -1;
+PortDevice port;
 
 }  // namespace
 
@@ -41,34 +37,29 @@ PORT_EXPORT int32_t Init_Xprt(TransportRecord, int32_t, int32_t, const char* nam
 }
 
 PORT_EXPORT int32_t Open_Xprt(int32_t*) {
-  if (port >= 0) return 0;
+  if (port.IsOpen()) return 0;
   if (printerName.empty()) return kNoPrinter;
-  // Non-blocking, so a pipe nobody reads yet is reported busy instead of hanging the host.
-  const int fd = ::open(printerName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) return errno == ENXIO || errno == EAGAIN || errno == EBUSY ? kBusy : kNoPrinter;
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  port = fd;
-  return 0;
-}
-
-PORT_EXPORT int32_t Write_Xprt(const uint8_t* data, int32_t count) {
-  if (port < 0) return kNotOpen;
-  if (count <= 0) return 0;
-  for (;;) {
-    const ssize_t n = ::write(port, data, static_cast<size_t>(count));
-    if (n > 0) return static_cast<int32_t>(n);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kBusy;
-    return kWriteFailed;
+  switch (port.Open(printerName)) {
+    case PortDevice::kOpened:
+      return 0;
+    case PortDevice::kBusy:
+      return kBusy;
+    default:
+      return kNoPrinter;
   }
 }
 
+PORT_EXPORT int32_t Write_Xprt(const uint8_t* data, int32_t count) {
+  if (!port.IsOpen()) return kNotOpen;
+  if (count <= 0) return 0;
+  const int32_t n = port.Write(data, count);
+  if (n > 0) return n;
+  return n == PortDevice::kWriteBusy ? kBusy : kWriteFailed;
+}
+
 PORT_EXPORT int32_t Close_Xprt(int32_t) {
-  if (port < 0) return 0;
-  const int result = ::close(port);
-  port = -1;
-  return result == 0 ? 0 : kWriteFailed;
+  if (!port.IsOpen()) return 0;
+  return port.Close() ? 0 : kWriteFailed;
 }
 
 PORT_EXPORT int32_t Dispose_Xprt(int32_t) {
@@ -80,5 +71,5 @@ PORT_EXPORT int32_t Dispose_Xprt(int32_t) {
 // The transport's own status query: not used by the module, answered for completeness of the set.
 PORT_EXPORT int32_t Status_Xprt(uint8_t*, int32_t* size) {
   if (size) *size = 0;
-  return port >= 0 ? 0 : kNotOpen;
+  return port.IsOpen() ? 0 : kNotOpen;
 }

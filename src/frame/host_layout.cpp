@@ -110,6 +110,16 @@ KORVANE_AT(InkRecord, serial, 24);
 static_assert(sizeof(InkRecord) == 36);
 static_assert(sizeof(UIOption) == 384);
 static_assert(sizeof(UIGroup) == 64 + 64 + 8 + 50 * 384);
+KORVANE_AT(UIOption, translation, 64);
+KORVANE_AT(UIOption, code, 128);
+KORVANE_AT(UIGroup, translation, 64);
+KORVANE_AT(UIGroup, order, 128);
+KORVANE_AT(UIGroup, optionCount, 132);
+KORVANE_AT(UIGroup, options, 136);
+KORVANE_AT(PrinterSettingSelections, copies, 32);
+KORVANE_AT(PrinterSettingSelections, unused, 34);
+static_assert(sizeof(PrinterSettingSelections) == 38);
+static_assert(sizeof(PaperConfigValues) == 36);
 
 #undef KORVANE_AT
 

@@ -17,6 +17,8 @@ namespace korvane::platform {
 
 // Backslashes become this system's separator.
 std::string NativePath(std::string_view path);
+// True for a path that names the same file from any current folder.
+bool IsAbsolutePath(std::string_view path);
 // a + separator + b, without doubling a separator that a already ends with.
 std::string JoinPath(std::string_view a, std::string_view b);
 
@@ -70,7 +72,12 @@ bool EmptyDirectory(const std::string& path);
 
 // A new, empty file in folder whose name begins with prefix; its path, or nothing.
 std::optional<std::string> MakeTempFile(const std::string& folder, std::string_view prefix);
+// A new, empty folder in folder whose name begins with prefix, open to this user alone where the
+// system allows; its path, or nothing.
+std::optional<std::string> MakeTempDirectory(const std::string& folder, std::string_view prefix);
 // The system's folder for temporary files.
 std::string TempFolder();
+// Makes path the process's current folder; false when it cannot be entered.
+bool SetCurrentFolder(const std::string& path);
 
 }  // namespace korvane::platform

@@ -35,6 +35,9 @@ struct LocalTime {
 };
 LocalTime CurrentLocalTime();
 
+// Sets an environment variable of this process (and of the programs it starts).
+bool SetEnvironmentValue(const std::string& name, const std::string& value);
+
 // Gives the processor away; the pause between retries of a busy port.
 void SleepMilliseconds(int milliseconds);
 

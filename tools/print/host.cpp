@@ -1,33 +1,29 @@
 #include "host.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "platform/file.h"
 #include "platform/registry.h"
+#include "platform/system.h"
 
 namespace korvane::print {
 
 PrivateFolder::~PrivateFolder() {
   if (path_.empty()) return;
   platform::EmptyDirectory(path_);
-  ::rmdir(path_.c_str());
+  platform::RemoveDirectory(path_);
 }
 
 bool PrivateFolder::Create(const std::string& printer, std::string& error) {
-  std::string pattern = platform::JoinPath(platform::TempFolder(), "korvane-print-XXXXXX");
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (!::mkdtemp(name.data())) {
+  auto folder = platform::MakeTempDirectory(platform::TempFolder(), "korvane-print-");
+  if (!folder) {
     error = "cannot make a private folder in " + platform::TempFolder();
     return false;
   }
-  path_ = name.data();
+  path_ = *folder;
   // The module's registry is this run's own; the first-start clean-up is marked done so that it
   // never empties folders that belong to someone else.
-  ::setenv("KORVANE_REGISTRY", (path_ + "/registry").c_str(), 1);
+  platform::SetEnvironmentValue("KORVANE_REGISTRY", platform::JoinPath(path_, "registry"));
   platform::RegKey key;
   if (platform::RegCreateKey("Software\\VANTO\\Korvane\\3.21", key) != 0 ||
       platform::RegSetDword(key, "Updatelog", 1) != 0 ||
@@ -38,7 +34,7 @@ bool PrivateFolder::Create(const std::string& printer, std::string& error) {
     return false;
   }
   // The module keeps its spool file in the current folder.
-  if (::chdir(path_.c_str()) != 0) {
+  if (!platform::SetCurrentFolder(path_)) {
     error = "cannot enter the private folder " + path_;
     return false;
   }

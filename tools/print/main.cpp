@@ -24,6 +24,7 @@
 #include "host.h"
 #include "image.h"
 #include "platform/file.h"
+#include "platform/library.h"
 #include "platform/system.h"
 
 namespace korvane::print {
@@ -71,8 +72,15 @@ struct Options {
 
 std::string ExecutableFolder() {
   const std::string exe = platform::HostProgramPath();
-  const size_t slash = exe.rfind('/');
+  const size_t slash = exe.find_last_of("/\\");
   return slash == std::string::npos ? "." : exe.substr(0, slash);
+}
+
+// Windows keeps a program's libraries beside it; the other systems in the lib folder of the build.
+std::string DefaultModule() {
+  const std::string beside = platform::JoinPath(ExecutableFolder(), platform::LibraryFileName("chromvale"));
+  if (platform::FileExists(beside)) return beside;
+  return ExecutableFolder() + "/../lib/" + platform::LibraryFileName("chromvale");
 }
 
 // The quoted strings of a string table: the media names the printer knows.
@@ -119,7 +127,7 @@ std::string CurrentFolder() {
 }
 
 std::string Absolute(const std::string& path) {
-  return !path.empty() && path[0] == '/' ? path : platform::JoinPath(CurrentFolder(), path);
+  return platform::IsAbsolutePath(path) ? path : platform::JoinPath(CurrentFolder(), path);
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -355,8 +363,7 @@ int Run(const Options& o) {
   // The run works in its private folder, so every path given is made absolute first.
   const std::string resources =
       Absolute(o.resources.empty() ? ExecutableFolder() + "/../resources" : o.resources);
-  const std::string module =
-      Absolute(o.module.empty() ? ExecutableFolder() + "/../lib/libchromvale.so" : o.module);
+  const std::string module = Absolute(o.module.empty() ? DefaultModule() : o.module);
   std::vector<std::unique_ptr<PageSource>> pages;
   std::string error;
   DocumentOptions documents;

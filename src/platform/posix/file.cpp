@@ -18,6 +18,10 @@ std::string NativePath(std::string_view path) {
   return out;
 }
 
+bool IsAbsolutePath(std::string_view path) {
+  return !path.empty() && path[0] == '/';
+}
+
 std::string JoinPath(std::string_view a, std::string_view b) {
   std::string out(a);
   if (!out.empty() && out.back() != '/' && out.back() != '\\' && !b.empty()) out += '/';
@@ -199,6 +203,16 @@ std::optional<std::string> MakeTempFile(const std::string& folder, std::string_v
   if (fd < 0) return std::nullopt;
   ::close(fd);
   return name;
+}
+
+std::optional<std::string> MakeTempDirectory(const std::string& folder, std::string_view prefix) {
+  std::string name = JoinPath(NativePath(folder), std::string(prefix) + "XXXXXX");
+  if (!::mkdtemp(name.data())) return std::nullopt;
+  return name;
+}
+
+bool SetCurrentFolder(const std::string& path) {
+  return ::chdir(NativePath(path).c_str()) == 0;
 }
 
 std::string TempFolder() {

@@ -106,4 +106,8 @@ void SleepMilliseconds(int milliseconds) {
   }
 }
 
+bool SetEnvironmentValue(const std::string& name, const std::string& value) {
+  return ::setenv(name.c_str(), value.c_str(), 1) == 0;
+}
+
 }  // namespace korvane::platform

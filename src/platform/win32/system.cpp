@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -55,6 +56,12 @@ LocalTime CurrentLocalTime() {
 
 void SleepMilliseconds(int milliseconds) {
   if (milliseconds > 0) ::Sleep(static_cast<DWORD>(milliseconds));
+}
+
+bool SetEnvironmentValue(const std::string& name, const std::string& value) {
+  // Both the system's block and the run-time's copy, so getenv sees it too.
+  return ::SetEnvironmentVariableA(name.c_str(), value.c_str()) != 0 &&
+         ::_putenv_s(name.c_str(), value.c_str()) == 0;
 }
 
 }  // namespace korvane::platform

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Prints a gray and a colour job through the native build, the 32-bit Linux build under qemu-i386
+# and the 64-bit Windows build under Wine, and asks for the same bytes from all three:
+#   jobs.sh SOURCE_DIR NATIVE_BUILD (linux32|win64) WORK_DIR
+# The resource folder is the native build's for every run: the data are the same bytes anywhere.
+set -euo pipefail
+source_dir=$1
+native=$2
+kind=$3
+work=$4
+builds=$source_dir/build
+mkdir -p "$work"
+
+# Two small pages: a gray ramp with a solid patch, and a colour field that walks all three axes.
+python3 - "$work" <<'PY'
+import sys
+out = sys.argv[1]
+w, h = 420, 300
+gray = bytearray()
+for y in range(h):
+    for x in range(w):
+        gray.append(0 if 60 < x < 120 and 40 < y < 90 else (x * 255 // (w - 1)))
+open(out + "/gray.pgm", "wb").write(b"P5\n%d %d\n255\n" % (w, h) + bytes(gray))
+rgb = bytearray()
+for y in range(h):
+    for x in range(w):
+        rgb += bytes((x * 255 // (w - 1), y * 255 // (h - 1), (x + y) * 255 // (w + h - 2)))
+open(out + "/colour.ppm", "wb").write(b"P6\n%d %d\n255\n" % (w, h) + bytes(rgb))
+PY
+
+run() {  # run NAME PAGE OUTPUT: one job through the build that kind names
+  local page=$2 output=$3
+  local args=(--paper 216x216 --mode 720x720)
+  case $1 in
+    native)
+      "$native/bin/korvane-print" "$page" -o "$output" --resources "$native/resources" "${args[@]}" ;;
+    linux32)
+      qemu-i386 "$builds/linux32/bin/korvane-print" "$page" -o "$output" --resources "$native/resources" \
+        --module "$builds/linux32/lib/libchromvale.so" "${args[@]}" ;;
+    win64)
+      # Wine sees the whole file system as drive Z:. The prefix is this run's own, so the registry
+      # the module writes is a real Windows registry that nobody else shares.
+      local z=(); for p in "$page" "$output" "$native/resources"; do z+=("Z:${p//\//\\}"); done
+      WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+        /usr/lib/wine/wine64 "$builds/win64/bin/korvane-print.exe" "${z[0]}" -o "${z[1]}" \
+        --resources "${z[2]}" "${args[@]}" ;;
+  esac
+}
+
+status=0
+for page in gray colour; do
+  ext=pgm; [ $page = colour ] && ext=ppm
+  rm -f "$work/$page.native.prn" "$work/$page.$kind.prn"
+  run native "$work/$page.$ext" "$work/$page.native.prn"
+  run "$kind" "$work/$page.$ext" "$work/$page.$kind.prn"
+  size=$(stat -c %s "$work/$page.native.prn")
+  if [ "$size" -lt 1000 ]; then
+    echo "the native $page job wrote only $size bytes" >&2
+    status=1
+  elif cmp "$work/$page.native.prn" "$work/$page.$kind.prn"; then
+    echo "$page job: $size bytes, the same from the native and the $kind build"
+  else
+    status=1
+  fi
+done
+exit $status
