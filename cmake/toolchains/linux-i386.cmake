@@ -9,3 +9,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386)
+# Only 32-bit packages, never the 64-bit ones of the build machine.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib32/pkgconfig:/usr/lib/i386-linux-gnu/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
