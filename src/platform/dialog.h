@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane::platform {
 
@@ -38,11 +39,14 @@ class Dialog {
   void Message(std::string_view text);
   void Redraw(bool on);
 
-  // Lists. Marked items carry the second image of the list's image strip (the conflict mark).
+  // Lists. The image lists take their images from a strip of bitmap bitmapId, imageWidth pixels
+  // each, white transparent; an item shows image 0, a marked item image 1.
+  void ListImages(int32_t bitmapId, int32_t imageWidth);
   void ListAdd(int32_t id, std::string_view text);
   void ListSelect(int32_t id, int32_t index);
   int32_t ListSelection(int32_t id) const;
   void ListMark(int32_t id, int32_t index, bool marked);
+  bool ListMarked(int32_t id, int32_t index) const;
   void ListFitDropWidth(int32_t id, int32_t extraPixels);
 
   void SliderSetup(int32_t id, int32_t low, int32_t high, int32_t tick, int32_t page, int32_t line);
@@ -54,6 +58,9 @@ class Dialog {
   void UpDownSetup(int32_t id, int32_t buddyId, int32_t low, int32_t high);
   int32_t UpDownPosition(int32_t id) const;
 
+  // A button that shows bitmap resource name.
+  void SetButtonImage(int32_t id, const char* bitmapName);
+
   // Shift held down as the current key arrived.
   static bool ShiftDown();
 
@@ -61,6 +68,8 @@ class Dialog {
   friend struct DialogAccess;
   void* window_ = nullptr;
   int32_t templateId_ = 0;
+  void* listImages_ = nullptr;  // loaded for this showing, released as it closes
+  std::vector<void*> bitmaps_;
 };
 
 }  // namespace korvane::platform

@@ -48,6 +48,7 @@ class Host {
   PPAInterface& interface() { return interface_; }
   EngineRecord& engine() { return interface_.description.engine; }
   PrivateHandle* handle() { return interface_.privateHandle; }
+  const platform::Library& module() const { return library_; }
 
  private:
   platform::Library library_;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "colour_match.h"
+#include "dialogs.h"
 #include "document.h"
 #include "host.h"
 #include "image.h"
@@ -46,6 +47,7 @@ constexpr const char* kModes[] = {"360x360",  "720x360",  "720x720",  "1440x720"
                                   "2880x720", "720x1440", "2880x1440"};
 
 struct Options {
+  std::string dialog;
   std::vector<std::string> inputs;
   std::string output;
   std::string mode = "720x720";
@@ -375,7 +377,7 @@ int Run(const Options& o) {
   if (o.testPage) pages.push_back(RasterPage(MakeTestPage()));
   const bool printing = !pages.empty();
   if ((printing || !o.send.empty()) && o.output.empty()) return Fail("name the output file with -o");
-  if (!printing && !o.status && o.send.empty())
+  if (!printing && !o.status && o.send.empty() && o.dialog.empty())
     return Fail("give an input file, --test-page, --status or --send");
 
   // The port writes straight to the output, which may be a file, a pipe or a device node. It
@@ -408,6 +410,7 @@ int Run(const Options& o) {
       result = Fail("the file " + o.send + " did not reach the printer (code " + std::to_string(r) + ")");
     }
   }
+  if (result == 0 && !o.dialog.empty()) result = ShowDialog(host.module(), o.dialog, resources);
   if (result == 0 && o.status) {
     StatusRecord status{};
     InkRecord ink{};
@@ -471,6 +474,7 @@ int main(int argc, char** argv) {
   app.add_option("--preview", o.preview, "a preview job with this id: page images instead of printing");
   app.add_option("--band-height", o.bandHeight, "lines per band in place of the module's own")
       ->check(CLI::Range(1, 65536));
+  app.add_option("--dialog", o.dialog, "open a setting dialog (printer, paper, ink) and show its answer");
   app.add_flag("--status", o.status, "show the printer's status and ink levels");
   app.add_option("--send", o.send, "send this file to the printer as it stands");
   std::string footer = "\nModes: ";

@@ -35,12 +35,14 @@ class PrinterSettingDialog : public platform::Dialog {
 
  private:
   static constexpr int32_t kInkButton = 1011, kCopiesEdit = 2017, kCopiesUpDown = 2018;
+  static constexpr int32_t kMarkImages = 2008;
 
   void OnInit() override {
     WithString(801, [&](const std::string& t) { SetTitle(t); });
     WithString(803, [&](const std::string& t) { SetText(kIdCancel, t); });
     WithString(804, [&](const std::string& t) { SetText(3011, t); });
     WithString(805, [&](const std::string& t) { SetText(3014, t); });
+    ListImages(kMarkImages, 16);
     for (int entry = 0; entry < kSettingEntryCount; ++entry) {
       const SettingEntry& e = kSettingEntries[static_cast<size_t>(entry)];
       std::string text;
@@ -58,6 +60,7 @@ class PrinterSettingDialog : public platform::Dialog {
     SetText(kCopiesEdit, std::to_string(copies_));
     UpDownSetup(kCopiesUpDown, kCopiesEdit, kCopiesMin, kCopiesMax);
     WithString(813, [&](const std::string& t) { SetText(2016, t); });
+    SetButtonImage(kInkButton, "IIU");
   }
 
   void ReadSelections() {

@@ -18,12 +18,17 @@ std::string Dialog::Text(int32_t) const {
 void Dialog::SetNumbersOnly(int32_t, bool) {}
 void Dialog::Message(std::string_view) {}
 void Dialog::Redraw(bool) {}
+void Dialog::ListImages(int32_t, int32_t) {}
 void Dialog::ListAdd(int32_t, std::string_view) {}
 void Dialog::ListSelect(int32_t, int32_t) {}
 int32_t Dialog::ListSelection(int32_t) const {
   return -1;
 }
 void Dialog::ListMark(int32_t, int32_t, bool) {}
+bool Dialog::ListMarked(int32_t, int32_t) const {
+  return false;
+}
+void Dialog::SetButtonImage(int32_t, const char*) {}
 void Dialog::ListFitDropWidth(int32_t, int32_t) {}
 void Dialog::SliderSetup(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void Dialog::SliderSetPosition(int32_t, int32_t) {}
