@@ -14,12 +14,17 @@ int64_t EvenUp64(int64_t value) {
 }  // namespace
 
 void Ht1BuildZones(Kind1HalftoneState& state) {
-  const int32_t w = EvenUp(state.lineWidth);
-  const int32_t bl = state.borderWidths.left;
-  const int32_t br = state.borderWidths.right;
-  const int32_t tl = state.transitionWidths.left;
-  const int32_t tr = state.transitionWidths.right;
-  Zone* z = state.zones.zone;
+  HtBuildZoneLayout(state.lineWidth, state.borderWidths, state.transitionWidths, state.zones);
+}
+
+void HtBuildZoneLayout(int32_t lineWidth, const SideWidths& border, const SideWidths& transition,
+                       ZoneLayout& zones) {
+  const int32_t w = EvenUp(lineWidth);
+  const int32_t bl = border.left;
+  const int32_t br = border.right;
+  const int32_t tl = transition.left;
+  const int32_t tr = transition.right;
+  Zone* z = zones.zone;
   z[kLeftBorder] = {0, bl, bl, 1};
   z[kLeftTransition] = {bl, bl + tl, tl, 0};
   z[kRightBorder] = {w - br, w, br, 1};

@@ -14,6 +14,9 @@ namespace korvane::imaging {
 
 // The state's ZoneLayout for the line: border, transition, body, transition, border.
 void Ht1BuildZones(Kind1HalftoneState& state);
+// The same for any engine: the five zones of a line of lineWidth pixels.
+void HtBuildZoneLayout(int32_t lineWidth, const SideWidths& border, const SideWidths& transition,
+                       ZoneLayout& zones);
 
 // True when no border reaches into the opposite border or transition; only the two transitions
 // may overlap, and clipping lets them meet midway.
