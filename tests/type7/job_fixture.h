@@ -197,8 +197,8 @@ class Job {
     ASSERT_EQ(next, -1);
   }
 
-  const Type7ColourInfoRecord& info() const {
-    return *static_cast<const Type7ColourInfoRecord*>(colour_->result.info);
+  const Type7ColourInfoRecord& info() {
+    return *static_cast<const Type7ColourInfoRecord*>(ImgColourGetInfo(colour_)->info);
   }
   Kind2HalftoneContext& kind2() { return *static_cast<Kind2HalftoneContext*>(halftone_->context); }
 

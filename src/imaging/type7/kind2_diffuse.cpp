@@ -1,8 +1,8 @@
 // Error diffusion of the gray engine's planes through the colour engine's block walker.
 #include <algorithm>
 
+#include "imaging/halftone1/diffusion/kind2_bodies.h"
 #include "imaging/halftone1/diffusion/walker.h"
-#include "imaging/type7/kind2_bodies.h"
 #include "imaging/type7/kind2_screen.h"
 
 namespace korvane::imaging {
@@ -67,20 +67,20 @@ void DiffuseWith(Kind2HalftoneContext& c, const Kind2PlaneRun& run) {
 void Ht2DiffusePlane(Kind2HalftoneContext& c, const Kind2PlaneRun& run) {
   if (c.outBit == 1) {
     if (c.ratioCode == 0)
-      DiffuseWith<diffusion::kBodyNoDots>(c, run);
+      DiffuseWith<diffusion::kGrayBodyNoDots>(c, run);
     else
-      DiffuseWith<kind2::kBodyHalfOneBit>(c, run);
+      DiffuseWith<diffusion::kGrayBodyHalfOneBit>(c, run);
     return;
   }
   switch (c.ratioCode) {
     case 0:
-      DiffuseWith<kind2::kBodySquare>(c, run);
+      DiffuseWith<diffusion::kGrayBodySquare>(c, run);
       break;
     case 1:
-      DiffuseWith<kind2::kBodyHalf>(c, run);
+      DiffuseWith<diffusion::kGrayBodyHalf>(c, run);
       break;
     default:
-      DiffuseWith<diffusion::kBodyWide>(c, run);
+      DiffuseWith<diffusion::kGrayBodyWide>(c, run);
       break;
   }
 }

@@ -65,7 +65,7 @@ bool ReadNames(const std::string& line, size_t limit, NameList& list, int32_t* b
 
 void CopyName(char (&out)[kNameChars], std::string_view name) {
   std::memset(out, 0, sizeof out);
-  std::memcpy(out, name.data(), name.size());
+  if (!name.empty()) std::memcpy(out, name.data(), name.size());
 }
 
 }  // namespace
