@@ -142,6 +142,7 @@ struct JobSetup {
   int32_t resolutionY = 720;
   int32_t width = 64;
   int32_t replicationCode = 0;
+  int32_t pixelLayout = 3;
   ToneSliderRecord sliders{0, 0, 1, 0, 0, 0, 0, 0, 0};
   const ResourceDirectory* resources = nullptr;
 };
@@ -149,9 +150,11 @@ struct JobSetup {
 // Both engines through the two handles.
 class Job {
  public:
+  static constexpr int32_t kWholeLine = INT32_MIN;
+
   explicit Job(const JobSetup& setup) : setup_(setup) {
     band_.screenMode = setup.screenMode;
-    band_.pixelLayout = 3;
+    band_.pixelLayout = setup.pixelLayout;
     band_.inkSystem = 9;
     band_.resolutionX = setup.resolutionX;
     band_.resolutionY = setup.resolutionY;
@@ -202,10 +205,10 @@ class Job {
   }
   Kind2HalftoneContext& kind2() { return *static_cast<Kind2HalftoneContext*>(halftone_->context); }
 
-  // Line pair y, y + 1 of RGB pixels rgb(x, line), into rows of bytesPerPlane bytes a plane.
+  // Line pair y, y + 1 of gray pixels gray(x, line), into rows of bytesPerPlane bytes a plane.
   int Run(int32_t y, const std::function<uint8_t(int32_t, int32_t)>& gray, int32_t lines = 2,
-          int32_t startX = 0, int32_t count = -1, int32_t startBit = 0) {
-    if (count < 0) count = setup_.width;
+          int32_t startX = 0, int32_t count = kWholeLine, int32_t startBit = 0) {
+    if (count == kWholeLine) count = setup_.width;
     for (int r = 0; r < 2; ++r) {
       pixels_[r].assign(static_cast<size_t>(4 * setup_.width + 8), 0);
       for (int32_t x = 0; x < setup_.width; ++x)
