@@ -221,10 +221,10 @@ TEST(Load, ProfileChainEndsAfterTheProfileAndPacksPerPlane) {
   JobSetup setup;
   Job job(setup);
   job.Load(Ramp, [](int32_t k) { return LevelTriple{0, 0, 8 * k}; });
-  const uint32_t* rows = Clr7PackedRows(job.info());
+  const uint8_t* rows = Clr7PackedRows(job.info());
   // Row 7, word 1: the inks of codes 3 (high) and 0 (low), columns 2 and 3.
-  EXPECT_EQ(rows[4 * 7 + 1], uint32_t{Ramp(7, 2)} << 16 | Ramp(7, 3));
-  EXPECT_EQ(rows[4 * 255 + 3], uint32_t{Ramp(255, 6)} << 16 | Ramp(255, 7));
+  EXPECT_EQ(Clr7PackedWord(rows, 4 * 7 + 1), uint32_t{Ramp(7, 2)} << 16 | Ramp(7, 3));
+  EXPECT_EQ(Clr7PackedWord(rows, 4 * 255 + 3), uint32_t{Ramp(255, 6)} << 16 | Ramp(255, 7));
 
   // A profile without the ink of code 11 loads but cannot be packed.
   Job missing(setup);

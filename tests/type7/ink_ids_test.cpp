@@ -83,9 +83,9 @@ TEST(ColourIds, NeutralIdsKeepTheTableOthersCorrectIt) {
     StringJob s(id);
     Job job(s.setup);
     ASSERT_EQ(s.Load(job, IcData()), 0);
-    const uint32_t* rows = Clr7PackedRows(job.info());
+    const uint8_t* rows = Clr7PackedRows(job.info());
     for (int32_t g = 0; g < 256; ++g) {
-      const uint32_t plane0 = rows[4 * g] >> 16;
+      const uint32_t plane0 = Clr7PackedWord(rows, 4 * g) >> 16;
       // 60 against the reference 50 is 10 over: rank 10 + 10 picks row 20, which halves; an
       // amount whose curve point prints nothing has no weight and stays.
       const uint32_t want =

@@ -59,7 +59,7 @@ struct Kind2Band {
 };
 
 struct Kind2HalftoneContext {
-  const uint32_t* grayTable;  // 256 rows of four words
+  const uint8_t* grayTable;  // 256 rows of four words (Clr7PackedWord)
   int32_t ratioCode;
   ThresholdMatrix matrix;
   int32_t errorAreaSize;

@@ -19,8 +19,8 @@ int32_t GrayOf(const uint8_t* pixel) {
 }
 
 // The 16-bit amount of plane p at gray level g.
-uint32_t AmountOf(const uint32_t* gray, int32_t g, int32_t p) {
-  const uint32_t word = gray[4 * g + p / 2];
+uint32_t AmountOf(const uint8_t* gray, int32_t g, int32_t p) {
+  const uint32_t word = Clr7PackedWord(gray, 4 * g + p / 2);
   return (p & 1) == 0 ? word >> 16 : word & 0xFFFFu;
 }
 

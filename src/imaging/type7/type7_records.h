@@ -3,7 +3,9 @@
 // shaped by tone sliders, balance, ink limit and gain, then packed four words a row.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "base/byte_reader.h"
 #include "imaging/common/memory.h"
@@ -99,9 +101,15 @@ struct Type7ColourInfoRecord {
 // The ink limit's chunk value: "inkd" value 12, at chunk offset 26.
 inline constexpr int32_t kInkLimitIndex = 12;
 
-// The packed gray table as kind 2 reads it: row g, word k = plane 2k high, plane 2k + 1 low.
-inline const uint32_t* Clr7PackedRows(const Type7ColourInfoRecord& record) {
-  return reinterpret_cast<const uint32_t*>(record.inkTable);
+// The packed gray table as kind 2 reads it: row g, word k = plane 2k high, plane 2k + 1 low. The
+// words were written over the 16-bit amounts, so they are read back as bytes.
+inline const uint8_t* Clr7PackedRows(const Type7ColourInfoRecord& record) {
+  return reinterpret_cast<const uint8_t*>(record.inkTable);
+}
+inline uint32_t Clr7PackedWord(const uint8_t* rows, int32_t index) {
+  uint32_t word;
+  std::memcpy(&word, rows + 4 * static_cast<size_t>(index), sizeof word);
+  return word;
 }
 
 int32_t Clr7FindChannel(const Type7ColourInfoRecord& record, int32_t code);
