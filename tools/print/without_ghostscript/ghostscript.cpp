@@ -21,7 +21,8 @@ bool Ghostscript::ScanPages(const std::string&, std::vector<PageSize>&, std::str
   return false;
 }
 
-std::unique_ptr<PageImage> Ghostscript::Render(const std::string&, const RenderRequest&, std::string& error) const {
+std::unique_ptr<PageImage> Ghostscript::Render(const std::string&, const RenderRequest&,
+                                               std::string& error) const {
   error = "this host prints rasters only";
   return nullptr;
 }
