@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "expected_commands.h"
@@ -92,6 +93,26 @@ TEST_F(HostJobTest, StatusComesFromThePrinterOnlyBetweenJobs) {
   EXPECT_EQ(ex_.jobEnd(handle()), 0);
   ASSERT_EQ(ex_.status(&status, 0, nullptr), 0);
   EXPECT_EQ(status.printerStatus, 4);
+  ::unsetenv("KORVANE_STATUS_REPLY");
+}
+
+TEST_F(HostJobTest, ABinaryStatusReplyReachesTheRecords) {
+  const std::string reply = dir_ + "/reply";
+  ::setenv("KORVANE_STATUS_REPLY", reply.c_str(), 1);
+  // Field 1 (printer status) of one byte, 4; field 31 (serial) of ten bytes.
+  const std::string fields = std::string("\x01\x01\x04", 3) +
+                             "\x1f\x0a"
+                             "AB12345678";
+  std::string bytes = "@BDC ST2\r\n";
+  bytes += static_cast<char>(fields.size());
+  bytes += '\0';
+  ASSERT_TRUE(platform::WriteFileAtomically(reply, Text(bytes + fields)));
+  ASSERT_EQ(Start(), 0);
+  StatusRecord status{};
+  InkRecord ink{};
+  ASSERT_EQ(ex_.status(&status, 0, &ink), 0);
+  EXPECT_EQ(status.printerStatus, 4);
+  EXPECT_EQ(std::string(ink.serial, strnlen(ink.serial, sizeof ink.serial)), "AB12345678");
   ::unsetenv("KORVANE_STATUS_REPLY");
 }
 
