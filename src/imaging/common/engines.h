@@ -5,9 +5,6 @@
 // engine is fed numbered data blocks: each load answers the number of the next block it wants in
 // outNext, until it answers kNoMoreBlocks. Blocks reach a load already unpacked and live only for
 // that call, so an engine copies whatever it keeps.
-//
-// A kind that is not built into the library yet answers kImgUnsupported (512) from every entry
-// point; see the not_built.cpp files of the kinds' folders.
 #pragma once
 
 #include <cstdint>

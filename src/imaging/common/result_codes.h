@@ -23,9 +23,9 @@ inline constexpr int kImgUnlockFailed = 259;
 inline constexpr int kImgFreeFailed = 260;
 inline constexpr int kImgNoRawHandle = 272;
 
-// A null handle, a missing colour result, or a parameter this build does not serve. An engine kind
-// that is not built into the library answers this code too, so that a job asking for it fails
-// plainly instead of printing blank pages.
+// A null handle, a missing colour result, or a parameter this build does not serve (a screen mode,
+// bit depth or ink count without a line engine), so that such a job fails plainly instead of
+// printing blank pages.
 inline constexpr int kImgUnsupported = 512;
 inline constexpr int kImgBadParameter = 513;  // also: RGB adjustment words out of range
 inline constexpr int kImgBadMode = 514;       // also: bad sharpening mode or gamma
