@@ -66,8 +66,10 @@ int RenderMain(EngineRecord* engine, RipBandRecord* band, PrivateHandle* private
   if (!engine) return kErrGeneral;
   // The band's lines must lie inside its data before any byte of it is touched.
   const int64_t bytes = static_cast<int64_t>(band->lineCount) * engine->byteWidth;
+  // CMYK pixels are turned round a whole word at a time, so the last word must lie in the data too.
+  const int64_t touched = engine->colorModel == 3 ? (bytes + 3) / 4 * 4 : bytes;
   if (!band->data || band->size < 0 || band->lineCount < 0 || band->firstLine < 0 || engine->byteWidth < 0 ||
-      bytes > band->size) {
+      touched > band->size) {
     return kErrGeneral;
   }
   const bool lastBand = static_cast<int64_t>(band->firstLine) + band->lineCount >= engine->pixelHeight;
