@@ -1,6 +1,5 @@
 #include "frame/backend.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "frame/module.h"
@@ -17,8 +16,6 @@ class SettingsJobParams final : public JobParamAccess {
   int32_t GetJobParam(int32_t index) const override { return CPrinterSettings().GetJobParam(index); }
   void SetJobParam(int32_t value, int32_t index) override { CPrinterSettings().SetJobParam(value, index); }
 };
-
-std::atomic<int> gInErrorHandler{0};
 
 }  // namespace
 
@@ -67,8 +64,8 @@ int32_t errorHandler(void (*fn)(), int32_t code, char* text) {
   if (code == -1000) return -1000;
   int32_t answer = code;
   IOHandler* io = Module().ioHandler.get();
+  PrinterStatus* status = Module().status.get();
   if (code == 0) {
-    PrinterStatus* status = Module().status.get();
     answer = status && text
                  ? status->ParseStatusReply({reinterpret_cast<const uint8_t*>(text), kStatusReplySize})
                  : -1;
@@ -77,9 +74,9 @@ int32_t errorHandler(void (*fn)(), int32_t code, char* text) {
     io->Abort();
   }
   if (fn) {
-    gInErrorHandler = 1;
+    if (status) status->SetInStatusCallback(true);
     fn();
-    gInErrorHandler = 0;
+    if (status) status->SetInStatusCallback(false);
   }
   if (CPrinterSettings().IsCancelled() == 1 && io) io->Abort();
   DebugTrace("errorHandler out = %d\n", answer);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/byte_writer.h"
+#include "frame/host_numbers.h"
 #include "frame/module.h"
 #include "frame/printer_settings.h"
 #include "frame/vanto_backend.h"
@@ -200,8 +201,8 @@ void StartPrinterCommand(PrivateHandle* privateHandle) {
   settings.GetMediaInfo(settings.GetJobParam(kMediaIndex), media);
   PageParams page{};
   settings.GetPageParams(page);
-  const int32_t h = media.horizontalFactor * static_cast<int32_t>(page.resolutionX);
-  const int32_t v = media.verticalFactor * static_cast<int32_t>(page.resolutionY);
+  const int32_t h = Wrap32(int64_t{media.horizontalFactor} * TruncateToInt32(page.resolutionX));
+  const int32_t v = Wrap32(int64_t{media.verticalFactor} * TruncateToInt32(page.resolutionY));
   const uint8_t k = page.colorModel != 0 ? 2 : 1;
   const int32_t vPer72 = v / 72;
 
@@ -220,10 +221,10 @@ void StartPrinterCommand(PrivateHandle* privateHandle) {
 
   int32_t length = 0;
   if (borderless) {
-    length =
-        static_cast<int32_t>(static_cast<double>(pageHeight) - 8.0) * vPer72 + (IsSheetFeed(source) ? 0 : 22);
+    length = Wrap32(int64_t{TruncateToInt32(static_cast<double>(pageHeight) - 8.0)} * vPer72 +
+                    (IsSheetFeed(source) ? 0 : 22));
   } else {
-    length = static_cast<int32_t>(page.mediaHeight);
+    length = TruncateToInt32(page.mediaHeight);
   }
   ByteWriter pageLength = Bytes({kEsc, '(', 'C', 0x04, 0x00});
   pageLength.LE32(static_cast<uint32_t>(static_cast<int64_t>(v) * length / 72));
@@ -236,11 +237,11 @@ void StartPrinterCommand(PrivateHandle* privateHandle) {
 
   int32_t width = 0, paperLength = 0;
   if (borderless) {
-    width = static_cast<int32_t>(static_cast<double>(pageWidth) - 9.0) * vPer72;
-    paperLength = static_cast<int32_t>(static_cast<double>(pageHeight) - 8.0) * vPer72;
+    width = Wrap32(int64_t{TruncateToInt32(static_cast<double>(pageWidth) - 9.0)} * vPer72);
+    paperLength = Wrap32(int64_t{TruncateToInt32(static_cast<double>(pageHeight) - 8.0)} * vPer72);
   } else {
-    width = static_cast<int32_t>(page.mediaWidth) * vPer72;
-    paperLength = static_cast<int32_t>(page.mediaHeight) * vPer72;
+    width = Wrap32(int64_t{TruncateToInt32(page.mediaWidth)} * vPer72);
+    paperLength = Wrap32(int64_t{TruncateToInt32(page.mediaHeight)} * vPer72);
   }
   if (s.Send(Esc32Pair('S', static_cast<uint32_t>(width), static_cast<uint32_t>(paperLength)))) {
     s.Send(Bytes({kEsc, '(', 'K', 0x02, 0x00, 0x00, k}));

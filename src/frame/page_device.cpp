@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/host_numbers.h"
 #include "frame/page_geometry.h"
 #include "frame/printer_settings.h"
 
@@ -453,7 +454,7 @@ void SetPageDevice(EngineRecord* engine, PageDeviceEntry* list, int32_t mode, in
     bool accepted = items.empty() || engine->type == 1;
     if (!separationsTrue) {
       if (engine->colorModel == kModelSeparations) {
-        accepted = !items.empty();
+        accepted = true;
       } else {
         const char* const* colourants = ColourantNames(engine->colorModel);
         accepted = true;
@@ -461,6 +462,8 @@ void SetPageDevice(EngineRecord* engine, PageDeviceEntry* list, int32_t mode, in
           accepted = accepted && InList(ElementName(item), colourants);
       }
     }
+    // A separations model takes its colourants from this list, so it may not be empty.
+    if (engine->colorModel == kModelSeparations && items.empty()) accepted = false;
     e->accepted = accepted ? 1 : 0;
     if (setMode && accepted) StoreNameList(&engine->separationColorNames, e, 0, engine->colorModel);
   }
@@ -495,8 +498,8 @@ void SetPageDevice(EngineRecord* engine, PageDeviceEntry* list, int32_t mode, in
     e->accepted = 1;
     float left = 0, top = 0;
     if (setMode && Pair(e, left, top)) {
-      engine->marginLeft = static_cast<int32_t>(left);
-      engine->marginTop = static_cast<int32_t>(top);
+      engine->marginLeft = TruncateToInt32(left);
+      engine->marginTop = TruncateToInt32(top);
     }
   }
   Accept(filed[kPageOffset], true);

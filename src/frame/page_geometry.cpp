@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "frame/host_numbers.h"
 #include "frame/module.h"
 #include "frame/vanto_backend.h"
 
@@ -121,8 +122,8 @@ void ComputePageGeometry(EngineRecord* engine, float width, float height, int or
     } else {
       B = paperSource == 0 || paperSource == 2 ? 90.0f : mb;
     }
-    engine->marginTop = static_cast<int32_t>(T / (720 / Ry));
-    engine->marginLeft = static_cast<int32_t>(L / (720 / Rx));
+    engine->marginTop = TruncateToInt32(T / (720 / Ry));
+    engine->marginLeft = TruncateToInt32(L / (720 / Rx));
   }
 
   size[0] = W;
@@ -145,8 +146,8 @@ void ComputePageGeometry(EngineRecord* engine, float width, float height, int or
 
   W = std::min(W, static_cast<float>(caps.mediaWidth));
   H = std::min(H, static_cast<float>(caps.mediaHeight));
-  engine->pixelWidth = static_cast<int32_t>(W * Rx / 72 - widthCut / (720 / Rx));
-  engine->pixelHeight = static_cast<int32_t>(H * Ry / 72 - heightCut / (720 / Ry));
+  engine->pixelWidth = TruncateToInt32(W * Rx / 72 - widthCut / (720 / Rx));
+  engine->pixelHeight = TruncateToInt32(H * Ry / 72 - heightCut / (720 / Ry));
   engine->byteWidth = ByteWidth(engine->pixelWidth, engine->bitsPerColor, engine->colorModel, true);
   engine->bandHeight = caps.bandHeight;
   engine->mirrored = caps.mirrored;

@@ -1,6 +1,7 @@
 #include "frame/vanto_backend.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "frame/job_commands.h"
@@ -239,13 +240,15 @@ int VANTO_BackEnd::RenderBand(const uint8_t* data, int32_t dataSize, int firstLi
   DeviceCaps caps{};
   Settings().GetDeviceCaps(caps);
   // Refuse what would overrun: the band's stated lines must lie in its data, the engines read
-  // byteWidth bytes of each line, and every plane row must fit the band buffers.
+  // byteWidth bytes of each line, every plane row must fit the band buffers, and every output line
+  // must have a number.
   const int64_t stride = page.byteWidth;
   const bool fits =
       lineCount >= 0 && firstLine >= 0 && stride >= 0 && planeRow >= 0 &&
       static_cast<int64_t>(lineCount) * stride <= dataSize &&
       planeRow * std::max<int64_t>(caps.bandPlaneCount, 0) <= static_cast<int64_t>(mBandBufferSize) &&
-      2 * stride <= static_cast<int64_t>(mGrayLineBuffer.size()) && (data || lineCount == 0);
+      2 * stride <= static_cast<int64_t>(mGrayLineBuffer.size()) && (data || lineCount == 0) &&
+      static_cast<int64_t>(v) * (static_cast<int64_t>(firstLine) + lineCount) <= INT32_MAX - 2;
   if (!fits) return kErrGeneral;
 
   const int64_t outputLines = static_cast<int64_t>(v) * lineCount;

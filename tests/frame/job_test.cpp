@@ -1,6 +1,8 @@
 // Whole jobs through the exports: the bytes that reach the port for each way a job can go.
 #include <stdlib.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <thread>
 
@@ -197,7 +199,38 @@ TEST_F(JobTest, BandsThatDoNotFitTheirDataAreRefused) {
   record.size = static_cast<int32_t>(band.size()) - 1;
   record.lineCount = 10;
   EXPECT_LT(host_.description.renderMain(&engine(), &record, nullptr, handle()), 0);
+
+  // CMYK bytes are reversed a word at a time: a 6-byte line would have its last word cut in two.
+  engine().colorModel = 3;
+  engine().byteWidth = 6;
+  Bytes cmyk = {1, 2, 3, 4, 5, 6};
+  record.data = cmyk.data();
+  record.size = 6;
+  record.lineCount = 1;
+  EXPECT_LT(host_.description.renderMain(&engine(), &record, nullptr, handle()), 0);
+  EXPECT_EQ(cmyk, (Bytes{1, 2, 3, 4, 5, 6})) << "a refused band is not touched";
   EXPECT_TRUE(PortBytes().empty()) << "nothing started for a refused band";
+}
+
+TEST_F(JobTest, PageSizesNoCountHoldsStillEndTheJob) {
+  StartJob();
+  ExternalCommand("M2");
+  PageSpec page;
+  page.width = 1e9f;  // points, exact in a float
+  page.height = 1e9f;
+  SetPage(page);
+  EntryList margins;
+  margins.Pair("Margins", 3e9f, -3e9f);
+  SetPageDevice(margins, 1);
+  EXPECT_EQ(engine().marginLeft, INT32_MIN) << "no integer holds it: the processor's indefinite value";
+  EXPECT_EQ(engine().marginTop, INT32_MIN);
+  EXPECT_EQ(RenderPage(page), 0);
+  EXPECT_EQ(ex_.jobEnd(handle()), 0);
+  // The borderless paper is (10^9 - 9) x (10^9 - 8) points of 10 dots, which wrap in 32 bits:
+  // 9,999,999,910 - 2 x 2^32 = 1,410,065,318 and 9,999,999,920 - 2 x 2^32 = 1,410,065,328.
+  const Bytes dimension = Cat({Hex({0x1B, 0x28, 0x53, 0x08, 0x00}), Le32(1410065318u), Le32(1410065328u)});
+  const Bytes port = PortBytes();
+  EXPECT_NE(std::search(port.begin(), port.end(), dimension.begin(), dimension.end()), port.end());
 }
 
 TEST_F(JobTest, NoPageIsProducedBeforeOutputPage) {

@@ -119,6 +119,16 @@ TEST_F(PageDeviceTest, SeparationsAreCheckedAgainstTheColourants) {
   EXPECT_EQ(on.accepted, 1) << "a banded device (type 1) separates";
   EXPECT_EQ(gold.accepted, 1);
   EXPECT_EQ(engine().packing, 2);
+
+  // A separations model names its colourants by this list: an empty one is refused, separating or not.
+  engine().colorModel = 5;
+  for (bool separating : {true, false}) {
+    EntryList none;
+    none.Bool("Separations", separating);
+    PageDeviceEntry& empty = none.Names("SeparationColorNames", {});
+    SetPageDevice(none, 0);
+    EXPECT_EQ(empty.accepted, 0) << "separating " << separating;
+  }
 }
 
 struct Geometry {

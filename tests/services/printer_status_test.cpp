@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "frame/services/io_handler.h"
 #include "frame/services/registry_access.h"
 #include "test_support.h"
 
@@ -133,6 +134,11 @@ TEST_F(Status, BinaryReplyFields) {
   EXPECT_EQ(std::vector<uint8_t>(field32.begin(), field32.end()),
             (std::vector<uint8_t>{0x20, 0x02, 0x07, 0x08}));
 
+  // A status field of no bytes still counts: the reply is whole, the printer status stays.
+  EXPECT_EQ(status_.ParseStatusReply(Reply(Binary(std::string("\x01\x00\x0d\x01\x5b", 5)))), 0);
+  EXPECT_EQ(StatusNow().printerStatus, 4);
+  EXPECT_EQ(InkNow().field13, 0x5b);
+
   const std::string error = std::string("\x01\x01\x00", 3) + std::string("\x02\x01\x1a", 3);
   EXPECT_EQ(status_.ParseStatusReply(Reply(Binary(error))), 0);
   EXPECT_EQ(StatusNow().errorCode, 26);
@@ -184,6 +190,34 @@ TEST_F(Status, CalibrationKeyNamesMediaAndInk) {
     EXPECT_EQ(status_.CalibrationKey(42), "") << serial;
     EXPECT_TRUE(status_.LoadCalibration(42).empty());
   }
+}
+
+// A port whose status channel answers one fixed reply.
+class ReplyingPort : public IOHandler {
+ public:
+  explicit ReplyingPort(std::string reply) : IOHandler(1, nullptr, 0, "USB001"), reply_(std::move(reply)) {}
+  int32_t GetStatus(uint8_t* buffer) override {
+    ++asked;
+    std::memset(buffer, 0, kStatusReplySize);
+    std::memcpy(buffer, reply_.data(), reply_.size());
+    return static_cast<int32_t>(reply_.size());
+  }
+  int asked = 0;
+
+ private:
+  std::string reply_;
+};
+
+TEST_F(Status, AQueryFromInsideTheStatusCallbackDoesNotAskThePrinter) {
+  ReplyingPort port("ST:05;IQ:10203040506070;INK:5abc;");
+  status_.SetInStatusCallback(true);
+  status_.QueryPrinterStatus(&port, nullptr, nullptr);
+  EXPECT_EQ(port.asked, 0);
+  EXPECT_EQ(StatusNow().printerStatus, 0);
+  status_.SetInStatusCallback(false);
+  status_.QueryPrinterStatus(&port, nullptr, nullptr);
+  EXPECT_EQ(port.asked, 1);
+  EXPECT_EQ(StatusNow().printerStatus, 5);
 }
 
 TEST_F(Status, FieldsAreSetByCode) {

@@ -155,7 +155,7 @@ int32_t PrinterStatus::StatusField(int32_t code) const {
 int32_t PrinterStatus::QueryPrinterStatus(IOHandler* io, StatusRecordImage* status, InkRecordImage* ink) {
   uint8_t reply[kStatusReplySize] = {};
   std::memcpy(reply, kNoReply.data(), kNoReply.size());
-  if (io) {
+  if (io && !inStatusCallback_) {
     if (io->GetStatus(reply) == -1) {
       io->Open(kStatusChannel);
       io->GetStatus(reply);
@@ -253,8 +253,9 @@ int32_t PrinterStatus::ParseBinaryStatus(std::span<const uint8_t> reply) {
     const auto data = reply.subspan(at + 2, size);
     switch (id) {
       case kFieldStatus:
+        // A status field without its byte still makes the reply whole; it only carries no state.
+        sawStatus = true;
         if (!data.empty()) {
-          sawStatus = true;
           printerStatus_ = data[0];
           if (data[0] != 0) {
             errorCode_ = 0;

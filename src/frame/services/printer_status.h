@@ -88,7 +88,9 @@ class PrinterStatus {
   int32_t StatusField(int32_t code) const;
 
   // Asks the printer through the port object (null: no printer) and copies the records; answers 0.
+  // While the port-status callback runs its own function the printer is not asked again.
   int32_t QueryPrinterStatus(IOHandler* io, StatusRecordImage* status, InkRecordImage* ink);
+  void SetInStatusCallback(bool inside) { inStatusCallback_ = inside; }
 
   // reply holds kStatusReplySize bytes. -1 for no reply or a malformed one, 0 for an ignored reply,
   // else the parser's answer (the printer's error code for a text reply).
@@ -130,6 +132,7 @@ class PrinterStatus {
 
   std::vector<uint8_t> field32_;
   std::vector<uint8_t> calibration_;
+  std::atomic<bool> inStatusCallback_{false};
 };
 
 }  // namespace korvane

@@ -2,9 +2,11 @@
 // into dot codes.
 #include "frame/stages/backend_hbz.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "frame/host_numbers.h"
 #include "frame/module.h"
 #include "frame/services/resource_folder.h"
 #include "frame/vanto_backend.h"
@@ -171,12 +173,12 @@ void CBackEnd_HBZ::SetupEngineParams() {
     mBandRecord.pixelLayout = kLayoutCmyk4;
     mBandRecord.inkSystem = kInkEightInks;
   }
-  mBandRecord.resolutionX = static_cast<int32_t>(media.horizontalFactor * page.resolutionX);
-  mBandRecord.resolutionY = static_cast<int32_t>(media.verticalFactor * page.resolutionY);
+  mBandRecord.resolutionX = TruncateToInt32(media.horizontalFactor * page.resolutionX);
+  mBandRecord.resolutionY = TruncateToInt32(media.verticalFactor * page.resolutionY);
   mBandRecord.outBit = media.bitsPerDot;
   mBandRecord.replicationCode = media.horizontalFactor - 1;
   mBandRecord.secondRowFlag = 0;
-  mBandRecord.pixelCount = media.horizontalFactor * page.pixelWidth;
+  mBandRecord.pixelCount = Wrap32(int64_t{media.horizontalFactor} * page.pixelWidth);
   mBandRecord.extendedParam = 1;
   mBandRecord.version = kBandVersionStage;
 

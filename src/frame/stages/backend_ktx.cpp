@@ -2,7 +2,9 @@
 #include "frame/stages/backend_ktx.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "frame/host_numbers.h"
 #include "frame/module.h"
 #include "frame/services/resource_folder.h"
 #include "frame/vanto_backend.h"
@@ -57,7 +59,12 @@ int CBackEnd_KTX::KTX_Start(uint8_t* const* bandBuffers, PrivateHandle*) {
   settings.GetPageParams(page);
   const int planes = std::clamp(settings.GetPlaneCount(), 0, weave::kWeaveMaxPlanes);
 
-  const int32_t bytesPerLine = ((media.horizontalFactor * page.pixelWidth + 7) / 8) * media.bitsPerDot;
+  // The page's sizes are the host's: a line or a page no 32-bit count holds is no page to weave.
+  const int64_t lineBytes = (int64_t{media.horizontalFactor} * page.pixelWidth + 7) / 8 * media.bitsPerDot;
+  const int64_t pageLines = int64_t{media.verticalFactor} * page.pixelHeight;
+  if (lineBytes > INT32_MAX || lineBytes < INT32_MIN || pageLines > INT32_MAX || pageLines < INT32_MIN)
+    return -1;
+  const auto bytesPerLine = static_cast<int32_t>(lineBytes);
   mLineA = weave::RasterLineDesc();
   mLineB = weave::RasterLineDesc();
   for (weave::RasterLineDesc* line : {&mLineA, &mLineB}) {
@@ -70,9 +77,8 @@ int CBackEnd_KTX::KTX_Start(uint8_t* const* bandBuffers, PrivateHandle*) {
     mLineA.planes[i] = bandBuffers[0] + static_cast<size_t>(i) * bytesPerLine;
     mLineB.planes[i] = bandBuffers[1] + static_cast<size_t>(i) * bytesPerLine;
   }
-  const int32_t horizontal =
-      static_cast<int32_t>(static_cast<float>(media.horizontalFactor) * page.resolutionX);
-  const int32_t vertical = static_cast<int32_t>(static_cast<float>(media.verticalFactor) * page.resolutionY);
+  const int32_t horizontal = TruncateToInt32(static_cast<float>(media.horizontalFactor) * page.resolutionX);
+  const int32_t vertical = TruncateToInt32(static_cast<float>(media.verticalFactor) * page.resolutionY);
 
   // The odd/even flag: byte 0 of the KTR file when it is 0 or 1, else 1.
   int32_t oddEven = 1;
@@ -81,7 +87,7 @@ int CBackEnd_KTX::KTX_Start(uint8_t* const* bandBuffers, PrivateHandle*) {
     if (file && file.size() > 0 && file.data()[0] <= 1) oddEven = file.data()[0];
   }
 
-  mPageWindow.lines = media.verticalFactor * page.pixelHeight;
+  mPageWindow.lines = static_cast<int32_t>(pageLines);
   mPageWindow.maskCode = -1;
   mPageWindow.colourOffsets = nullptr;
   mPageDescriptor.form = 1;
