@@ -95,9 +95,16 @@ TEST_F(Status, TextReplyWithoutInkSetChangesLevelsOnly) {
   EXPECT_EQ(status_.ParseStatusReply(Reply("ST:03;IQ:11223344556677;")), -1);
   EXPECT_EQ(StatusNow().printerStatus, 7);
   EXPECT_EQ(InkNow().levels[kInkBlack], 0x11);
-  // Fields cut off by the reply's end are not read at all.
+  // A field needs three characters after its tag; pairs past the reply's end are zero bytes, which
+  // are no hexadecimal digits (255 each): (255 x 16 + 255) mod 256 = 0xEF.
   EXPECT_EQ(status_.ParseStatusReply(Reply("ST:03;IQ:99")), -1);
   EXPECT_EQ(InkNow().levels[kInkBlack], 0x11);
+  EXPECT_EQ(status_.ParseStatusReply(Reply("ST:03;IQ:9988")), -1);
+  const InkRecordImage cut = InkNow();
+  EXPECT_EQ(cut.levels[kInkBlack], 0x99);
+  EXPECT_EQ(cut.levels[kInkCyan], 0x88);
+  for (int slot : {kInkMagenta, kInkYellow, kInkLightMagenta, kInkLightBlack, kInkLightCyan})
+    EXPECT_EQ(cut.levels[slot], 0xEF) << slot;
   EXPECT_EQ(status_.ParseStatusReply(Reply("ST:0")), -1);
   EXPECT_EQ(status_.ParseStatusReply(Reply("No Printer Status")), -1);
   EXPECT_EQ(StatusNow().printerStatus, 7);

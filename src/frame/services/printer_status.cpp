@@ -195,9 +195,9 @@ int32_t PrinterStatus::ParseTextStatus(std::span<const uint8_t> reply) {
     code = HexByte(in, static_cast<size_t>(er) + 3);
   }
 
-  // The seven pairs must lie wholly inside the reply.
+  // Pairs cut off by the reply's end read zero bytes, never what lies past the reply.
   const int32_t iq = FindText(whole, n, "IQ:");
-  if (iq < 0 || static_cast<size_t>(iq) + 3 + 2 * kInkPairs > n) return -1;
+  if (iq < 0 || static_cast<size_t>(iq) + 6 > n) return -1;
   hasInkData_ = 1;
   inkCount_ = 8;
   blackInkType_ = kBlackInkPhoto;
