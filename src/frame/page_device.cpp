@@ -256,7 +256,9 @@ void CheckSeparationOrder(const Filed& filed, int colorModel, EngineRecord* engi
   if ((separations && IsTrue(separations)) || !engine->separationOrder) return;
   NameListStorage* stored = Owned(engine->separationOrder);
   if (!stored) return;
+  const auto count = static_cast<size_t>(stored->list.count);
   std::vector<std::string> names;
+  names.reserve(count);
   for (int i = 0; i < stored->list.count; ++i)
     names.emplace_back(stored->list.names[i] ? stored->list.names[i] : "");
   std::vector<bool> placed(names.size(), false);
@@ -280,13 +282,16 @@ void CheckSeparationOrder(const Filed& filed, int colorModel, EngineRecord* engi
   }
   // The order names no more entries than it holds: the arranged list is cut to its size.
   std::vector<const char*> result;
+  result.reserve(count);
   for (int i = 0; i < stored->list.count; ++i) {
     result.push_back(static_cast<size_t>(i) < arranged.size() ? arranged[static_cast<size_t>(i)]
                                                               : stored->list.names[i]);
   }
   std::vector<std::string> keep;
+  keep.reserve(result.size());
   for (const char* r : result) keep.emplace_back(r ? r : "");
   std::vector<const char*> pointers;
+  pointers.reserve(result.size());
   for (size_t i = 0; i < result.size(); ++i) pointers.push_back(result[i] ? keep[i].c_str() : nullptr);
   stored->Assign(pointers);
 }

@@ -24,8 +24,10 @@ int32_t ByteWidth(int32_t pixelWidth, int32_t bitsPerColor, int32_t colorModel, 
 
 void FitOrientation(EngineRecord* engine, float size[2], int rx, int ry, float reach, int orientation) {
   const float w0 = size[0], h0 = size[1];
-  const float wd = static_cast<float>(rx / 72) * w0;
-  const float hd = static_cast<float>(ry / 72) * h0;
+  // Whole dots per point: the printer's resolutions are multiples of 72.
+  const int dotsX = rx / 72, dotsY = ry / 72;
+  const float wd = static_cast<float>(dotsX) * w0;
+  const float hd = static_cast<float>(dotsY) * h0;
   auto media = [&](float w, float h, int longEdge, int leading) {
     engine->mediaWidth = w;
     engine->mediaHeight = h;
@@ -88,8 +90,9 @@ void ComputePageGeometry(EngineRecord* engine, float width, float height, int or
   FitOrientation(engine, size, rx, ry, X, orientation);
   W = size[0];
   H = size[1];
-  const float w = static_cast<float>(rx / 72) * W;
-  const float h = static_cast<float>(ry / 72) * H;
+  const int dotsX = rx / 72, dotsY = ry / 72;
+  const float w = static_cast<float>(dotsX) * W;
+  const float h = static_cast<float>(dotsY) * H;
 
   const float Rx = engine->resolutionX, Ry = engine->resolutionY;
   const int paperSource = settings.GetJobParam(kPaperSource);

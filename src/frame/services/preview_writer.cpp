@@ -16,7 +16,8 @@ CPreviewWriter::CPreviewWriter(const CResourceFolder& folder, const UIGroup* ppd
     : folder_(folder), ppdTable_(ppdTable), programFolder_(std::move(programFolder)), cmykTable_(256 * 256) {
   for (int a = 0; a < 256; ++a) {
     for (int b = 0; b < 256; ++b) {
-      cmykTable_[static_cast<size_t>(a * 256 + b)] = static_cast<uint8_t>((255 - a) * (255 - b) / 255);
+      cmykTable_[static_cast<size_t>(a) * 256 + static_cast<size_t>(b)] =
+          static_cast<uint8_t>((255 - a) * (255 - b) / 255);
     }
   }
 }

@@ -55,7 +55,9 @@ int32_t DeleteRegKeyTree(std::string_view path) {
   for (;;) {
     std::string name;
     if (EnumRegSubkey(key, 0, name) != 0) break;
-    if (DeleteRegKeyTree(base + "\\" + name) != 0) break;
+    std::string child = base;
+    child.append("\\").append(name);
+    if (DeleteRegKeyTree(child) != 0) break;
   }
   const size_t slash = base.rfind('\\');
   RegKey parent;
