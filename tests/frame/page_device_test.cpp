@@ -179,6 +179,23 @@ TEST_F(PageDeviceTest, GeometryOfThePage) {
   }
 }
 
+TEST_F(PageDeviceTest, AnotherResolutionConvertsMarginsButNotTheDotSizes) {
+  // The centred page above at 360 dpi: its dot width is still taken at the device's 720 dpi, so it
+  // is centred (L = R = 36 + 100); margins and pixels are then counted at 360 dpi, two dots a unit:
+  // left 136 / 2 = 68, top 36 / 2 = 18, width 1728 x 5 - 272 / 2 = 8504, height 3000 x 5 - 126 / 2.
+  EntryList list;
+  list.Pair("PageSize", 1748, 3000);
+  list.Pair("HWResolution", 360, 360);
+  list.Name("ProcessColorModel", "DeviceGray");
+  SetPageDevice(list, 1);
+  EXPECT_EQ(engine().resolutionX, 360.0f);
+  EXPECT_EQ(engine().marginLeft, 68);
+  EXPECT_EQ(engine().marginTop, 18);
+  EXPECT_EQ(engine().pixelWidth, 8504);
+  EXPECT_EQ(engine().pixelHeight, 14937);
+  EXPECT_EQ(engine().byteWidth, 8504);
+}
+
 TEST_F(PageDeviceTest, BorderlessPagesStretchTheMatrix) {
   ExternalCommand("M2");
   EntryList list;
