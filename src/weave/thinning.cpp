@@ -247,7 +247,9 @@ int32_t RleEncode(const uint8_t* src, uint8_t* dst, int32_t length, int32_t thre
     literal(src + pos, n);
     pos += n;
   }
-  return out & 0xFFFF;
+  // The whole length, even past 16 bits: a row that long is refused when it is sent, where its
+  // low bits alone would send a cut-off row.
+  return out;
 }
 
 }  // namespace
@@ -312,7 +314,7 @@ int BuildPhaseTables(WeavePhase& phase, const std::vector<uint8_t>& file, int32_
     for (int32_t i = 0; i < s; ++i)
       for (int32_t k = 0; k < n; ++k)
         for (int32_t j = 0; j < 256; ++j)
-          if (!word(source, static_cast<size_t>((i * n + k) * 256 + j), phase.base[i][k][j])) return 0;
+          if (!word(source, (static_cast<size_t>(i) * n + k) * 256 + j, phase.base[i][k][j])) return 0;
   } else {
     const size_t index = s == 2 ? kOnePassTwoSub : (s == 4 ? kOnePassFourSub : 0);
     if (index == 0) return 0;
@@ -321,8 +323,9 @@ int BuildPhaseTables(WeavePhase& phase, const std::vector<uint8_t>& file, int32_
       for (int32_t k = 0; k < n; ++k) {
         for (int32_t j = 0; j < 256; ++j) {
           uint8_t at = 0;
-          if (!word(index, static_cast<size_t>(i * 256 + j), at)) return 0;
-          const size_t entry = static_cast<size_t>((i * n * 256) % (count * 256) + at + k * 256);
+          if (!word(index, static_cast<size_t>(i) * 256 + j, at)) return 0;
+          const size_t entry = static_cast<size_t>(i) * n * 256 % (static_cast<size_t>(count) * 256) + at +
+                               static_cast<size_t>(k) * 256;
           if (!word(source, entry, phase.base[i][k][j])) return 0;
         }
       }
