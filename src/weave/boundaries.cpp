@@ -226,12 +226,12 @@ int BottomNoLimit(WeaveContext& c, int32_t& base, int32_t& phase, int32_t& passI
   return WeaveRemapMasks(c, 2, 3, s);
 }
 
-int BottomWithLimit(WeaveContext& c, int32_t& base, int32_t s, int32_t phase2Feed) {
+// c0 comes in as the pass that the page end first chose; the -30x codes choose another.
+int BottomWithLimit(WeaveContext& c, int32_t& base, int32_t s, int32_t c0, int32_t phase2Feed) {
   PhaseFeedTable& t3 = c.tables[3];
   PhaseFeedTable& t5 = c.tables[5];
   const int32_t limit3 = t3.passLimit;
   if (limit3 <= 0) return 0;
-  int32_t c0 = 0;
   int32_t f = 0;
   switch (t3.phaseCode) {
     case -400:
@@ -339,7 +339,9 @@ int WeaveFindPhase2Start(WeaveContext& c) {
   if (n < 0 || n > kMaxNozzlePositions) return 0;
   std::array<int32_t, kMaxNozzlePositions> a{};
   std::array<int32_t, kMaxNozzlePositions> b{};
-  int32_t line = t1.start + c.phases[1].RowsWithLines() * pitch;
+  // The pass record is sized for the most rows of any phase.
+  const int32_t passRows = static_cast<int32_t>(c.pass.entries.size());
+  int32_t line = t1.start + passRows * pitch;
   for (int32_t k = 0; k < n; ++k) {
     a[k] = line;
     int32_t f = 0;
@@ -384,7 +386,7 @@ int WeaveSetupBottom(WeaveContext& c, int32_t& base, int32_t& phase, int32_t& pa
   if (!Feed(c, c0, 3, x)) return 0;
   // The rules below step the counters of phase 3; a failure leaves phase 2 as it was.
   if (!HasPhase5Limit(c)) return BottomNoLimit(c, base, phase, passInPhase, s, c0, x, phase2Feed);
-  return BottomWithLimit(c, base, s, phase2Feed);
+  return BottomWithLimit(c, base, s, c0, phase2Feed);
 }
 
 int WeaveStartBottomPhase(WeaveContext& c, int32_t& base, int32_t currentBase) {

@@ -227,7 +227,7 @@ int WeaveEmitBandMode(WeaveContext& c) {
   for (int32_t q = 0; q < pitch && onlyPlane0; ++q) {
     if (q > 0) {
       int32_t f = 0;
-      if (!WeaveFeedValue(c, c.counters.passInPhase + q, phase, f)) return 0;
+      if (!WeaveFeedToPass(c, phase, c.counters.passInPhase + q, f)) return 0;
       base += f;
     }
     for (int32_t r = 0; r < rows && onlyPlane0; ++r) {

@@ -36,6 +36,8 @@ void WeaveSpillClose(WeaveContext& c);
 // Scheduler.
 int WeaveFeedValue(WeaveContext& c, int32_t pass, int32_t phase, int32_t& feed);
 int WeaveSumFeeds(WeaveContext& c, int32_t from, int32_t to, int32_t phase, int32_t& out);
+// The feed that takes the head from pass - 1 to pass of the phase, as its stepping finds it.
+int WeaveFeedToPass(WeaveContext& c, int32_t phase, int32_t pass, int32_t& feed);
 int WeaveBuildNozzleTable(WeaveContext& c, int32_t phase, int32_t firstPass);
 int WeaveBuildPhaseTables(WeaveContext& c);
 int WeaveInitHeadPositions(WeaveContext& c);

@@ -304,6 +304,14 @@ int StepPhase(WeaveContext& c, int32_t& base, int32_t& phase, int32_t& k) {
 
 }  // namespace
 
+int WeaveFeedToPass(WeaveContext& c, int32_t phase, int32_t pass, int32_t& feed) {
+  // The start phases place pass k after the feeds of passes 0 to k - 1; the others step by the
+  // feed of the pass they move to, phase 5 counting on from phase 3's passes.
+  if (phase == 0 || phase == 1) return WeaveFeedValue(c, pass - 1, phase, feed);
+  if (phase == 5) return WeaveFeedValue(c, pass + c.tables[3].passLimit, phase, feed);
+  return WeaveFeedValue(c, pass, phase, feed);
+}
+
 void WeaveSetNozzleLines(WeaveContext& c, int32_t base) {
   WeavePass& pass = c.pass;
   pass.base = base;

@@ -542,7 +542,8 @@ int FinishPhase(WeaveContext& c, WeavePhase& p) {
   }
   const int32_t s = p.subPasses;
   const int32_t n = p.horizontalPasses;
-  if (s < 1 || s > 16 || n < 1 || n > 4 || n > s) return 0;
+  // The thinning tables cover up to four horizontal passes; eight read them as four.
+  if (s < 1 || s > 16 || n < 1 || (n > 4 && n != 8) || n > s) return 0;
   if (n > 1 && p.groups[1] == 0) return 0;
   return 1;
 }
