@@ -394,6 +394,9 @@ int WeaveBeginPass(WeaveContext& c) {
   WeaveCounters& n = c.counters;
   const int32_t pitch = c.mode.linesPerPitch;
   int32_t base = c.pass.base;
+  // Skipping moves the head down to the next line with ink. The start phases place every pass
+  // from their start line again, so a skip there is undone by the next pass, whose backward feed
+  // is refused: blank bands are for phases that step from the head's last place.
   if (c.control.blankSkip && pitch > 0 && n.passInPhase % pitch == 0) {
     int32_t marker = n.nextInk;
     if (n.passFirstLine >= marker) marker = c.mode.windowEnd;
