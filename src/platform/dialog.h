@@ -58,8 +58,15 @@ class Dialog {
   void UpDownSetup(int32_t id, int32_t buddyId, int32_t low, int32_t high);
   int32_t UpDownPosition(int32_t id) const;
 
-  // A button that shows bitmap resource name.
-  void SetButtonImage(int32_t id, const char* bitmapName);
+  // A button drawn from four bitmap resources, one for each state it can be in, and sized to
+  // them; a picture that is missing leaves the button blank in that state.
+  struct ButtonPictures {
+    const char* up;
+    const char* down;
+    const char* focused;
+    const char* disabled;
+  };
+  void SetButtonPictures(int32_t id, const ButtonPictures& names);
 
   // Shift held down as the current key arrived.
   static bool ShiftDown();
@@ -69,7 +76,11 @@ class Dialog {
   void* window_ = nullptr;
   int32_t templateId_ = 0;
   void* listImages_ = nullptr;  // loaded for this showing, released as it closes
-  std::vector<void*> bitmaps_;
+  struct PictureButton {
+    int32_t id;
+    void* pictures[4];  // up, down, focused, disabled
+  };
+  std::vector<PictureButton> pictureButtons_;
 };
 
 }  // namespace korvane::platform

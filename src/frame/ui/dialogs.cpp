@@ -60,7 +60,7 @@ class PrinterSettingDialog : public platform::Dialog {
     SetText(kCopiesEdit, std::to_string(copies_));
     UpDownSetup(kCopiesUpDown, kCopiesEdit, kCopiesMin, kCopiesMax);
     WithString(813, [&](const std::string& t) { SetText(2016, t); });
-    SetButtonImage(kInkButton, "IIU");
+    SetButtonPictures(kInkButton, {"IIU", "IID", "IIF", "IIX"});
   }
 
   void ReadSelections() {

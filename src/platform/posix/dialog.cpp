@@ -28,7 +28,7 @@ void Dialog::ListMark(int32_t, int32_t, bool) {}
 bool Dialog::ListMarked(int32_t, int32_t) const {
   return false;
 }
-void Dialog::SetButtonImage(int32_t, const char*) {}
+void Dialog::SetButtonPictures(int32_t, const ButtonPictures&) {}
 void Dialog::ListFitDropWidth(int32_t, int32_t) {}
 void Dialog::SliderSetup(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void Dialog::SliderSetPosition(int32_t, int32_t) {}

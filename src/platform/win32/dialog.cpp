@@ -22,6 +22,13 @@ struct DialogAccess {
   static void Slider(Dialog& d, int32_t id) { d.OnSliderMoved(id); }
   static void FocusLeft(Dialog& d, int32_t id) { d.OnFocusLeft(id); }
   static bool Key(Dialog& d, int32_t id, int32_t key) { return d.OnKeyDown(id, key); }
+  // The pictures of button id (up, down, focused, disabled), or null when it is no picture button.
+  static void* const* Pictures(const Dialog& d, int32_t id) {
+    for (const Dialog::PictureButton& button : d.pictureButtons_) {
+      if (button.id == id) return button.pictures;
+    }
+    return nullptr;
+  }
 };
 
 namespace {
@@ -64,6 +71,35 @@ LRESULT CALLBACK KeyHook(int code, WPARAM wParam, LPARAM lParam) {
   return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// A picture button shows the whole of one bitmap, frame included, chosen by its state: a pressed
+// button looks pressed even while it has the focus, and one that cannot be pressed looks grey.
+bool DrawPictureButton(const Dialog& dialog, const DRAWITEMSTRUCT& item) {
+  void* const* pictures = DialogAccess::Pictures(dialog, static_cast<int32_t>(item.CtlID));
+  if (!pictures || item.CtlType != ODT_BUTTON) return false;
+  enum { kUp, kDown, kFocused, kDisabled };
+  int picture = kUp;
+  if (item.itemState & ODS_SELECTED) {
+    picture = kDown;
+  } else if (item.itemState & ODS_FOCUS) {
+    picture = kFocused;
+  } else if (item.itemState & ODS_DISABLED) {
+    picture = kDisabled;
+  }
+  HBITMAP bitmap = static_cast<HBITMAP>(pictures[picture]);
+  const RECT& r = item.rcItem;
+  ::FillRect(item.hDC, &r, ::GetSysColorBrush(COLOR_BTNFACE));
+  if (!bitmap) return true;
+  HDC source = ::CreateCompatibleDC(item.hDC);
+  HGDIOBJ old = ::SelectObject(source, bitmap);
+  BITMAP size{};
+  ::GetObjectW(bitmap, sizeof size, &size);
+  ::BitBlt(item.hDC, r.left, r.top, std::min<LONG>(size.bmWidth, r.right - r.left),
+           std::min<LONG>(size.bmHeight, r.bottom - r.top), source, 0, 0, SRCCOPY);
+  ::SelectObject(source, old);
+  ::DeleteDC(source);
+  return true;
+}
+
 INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Dialog* dialog = reinterpret_cast<Dialog*>(::GetWindowLongPtrW(window, DWLP_USER));
   switch (message) {
@@ -82,6 +118,9 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       if (id == IDOK || id == IDCANCEL) ::EndDialog(window, id);
       return TRUE;
     }
+    case WM_DRAWITEM:
+      return dialog && DrawPictureButton(*dialog, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE
+                                                                                                    : FALSE;
     case WM_HSCROLL:
       if (dialog && lParam) DialogAccess::Slider(*dialog, ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
       return TRUE;
@@ -105,8 +144,12 @@ int32_t Dialog::RunModal(int32_t templateId) {
   if (hook) ::UnhookWindowsHookEx(hook);
   if (listImages_) ImageList_Destroy(static_cast<HIMAGELIST>(listImages_));
   listImages_ = nullptr;
-  for (void* bitmap : bitmaps_) ::DeleteObject(static_cast<HGDIOBJ>(bitmap));
-  bitmaps_.clear();
+  for (PictureButton& button : pictureButtons_) {
+    for (void* bitmap : button.pictures) {
+      if (bitmap) ::DeleteObject(static_cast<HGDIOBJ>(bitmap));
+    }
+  }
+  pictureButtons_.clear();
   window_ = nullptr;
   return result <= 0 ? -1 : static_cast<int32_t>(result);
 }
@@ -271,14 +314,24 @@ int32_t Dialog::UpDownPosition(int32_t id) const {
   return static_cast<int32_t>(::SendDlgItemMessageW(static_cast<HWND>(window_), id, UDM_GETPOS, 0, 0));
 }
 
-void Dialog::SetButtonImage(int32_t id, const char* bitmapName) {
-  if (!window_) return;
-  HBITMAP bitmap =
-      static_cast<HBITMAP>(::LoadImageW(ThisModule(), Widen(bitmapName).c_str(), IMAGE_BITMAP, 0, 0, 0));
-  if (!bitmap) return;
-  bitmaps_.push_back(bitmap);
-  ::SendDlgItemMessageW(static_cast<HWND>(window_), id, BM_SETIMAGE, IMAGE_BITMAP,
-                        reinterpret_cast<LPARAM>(bitmap));
+void Dialog::SetButtonPictures(int32_t id, const ButtonPictures& names) {
+  HWND control = window_ ? ::GetDlgItem(static_cast<HWND>(window_), id) : nullptr;
+  if (!control) return;
+  PictureButton button{id, {}};
+  const char* const order[4] = {names.up, names.down, names.focused, names.disabled};
+  for (int i = 0; i < 4; ++i) {
+    button.pictures[i] = ::LoadImageW(ThisModule(), Widen(order[i]).c_str(), IMAGE_BITMAP, 0, 0, 0);
+  }
+  pictureButtons_.push_back(button);
+  // The button draws itself from the pictures and takes the size of the one it shows first.
+  const LONG_PTR style = ::GetWindowLongPtrW(control, GWL_STYLE);
+  ::SetWindowLongPtrW(control, GWL_STYLE, (style & ~static_cast<LONG_PTR>(BS_TYPEMASK)) | BS_OWNERDRAW);
+  BITMAP size{};
+  if (button.pictures[0] && ::GetObjectW(static_cast<HBITMAP>(button.pictures[0]), sizeof size, &size)) {
+    ::SetWindowPos(control, nullptr, 0, 0, size.bmWidth, size.bmHeight,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ::InvalidateRect(control, nullptr, TRUE);
 }
 
 bool Dialog::ShiftDown() {

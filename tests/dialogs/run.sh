@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The setting dialogs of the 64-bit module, driven under Wine on a virtual X display.
+#   run.sh SOURCE_DIR NATIVE_BUILD WORK_DIR setup   the resource folder and the Wine prefix
+#   run.sh SOURCE_DIR NATIVE_BUILD WORK_DIR CASE    one case of korvane-dialog-driver
+# The resource folder is the native build's, with the Windows language libraries and the small
+# PPD, hidden-group list, option tables and lists whose answers the driver knows.
+set -euo pipefail
+source_dir=$1
+native=$2
+work=$3
+what=$4
+win64=$source_dir/build/win64
+res=$work/resources
+export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C LANG=C
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+
+winpath() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }
+
+if [ "$what" = setup ]; then
+  for f in "$win64/bin/chromvale.dll" "$win64/bin/korvane-dialog-driver.exe" "$win64/resources/common/KorvanE.dll" \
+           "$native/resources/printer/cROMs/PPDFile"; do
+    [ -e "$f" ] || { echo "missing $f: build win64 and the native resources first" >&2; exit 1; }
+  done
+  rm -rf "$res"
+  mkdir -p "$work"
+  cp -r "$native/resources" "$res"
+  cp "$win64"/resources/common/*.dll "$res/common/"
+  python3 - "$res" <<'PY'
+import sys, os
+res = sys.argv[1]
+def opt(group, *options):
+    out = ["*OpenUI *%s: PickOne" % group, "*OrderDependency: 10 AnySetup *%s" % group.split("/")[0]]
+    for o in options:
+        out += ["*%s %s: \"" % (group.split("/")[0], o), "(%s)\"" % o.split("/")[0], "*End"]
+    return out + ["*CloseUI: *%s" % group.split("/")[0], ""]
+ppd = ["*PPD-Adobe: \"4.3\"",
+       "*UIConstraints: *MediaType Plain *Resolution 1440",
+       "*UIConstraints: *Resolution 1440 *MediaType Plain",
+       "*UIConstraints: *MediaType Matte *InputSlot Roll",
+       "*UIConstraints: *InputSlot Roll *MediaType Matte",
+       "*UIConstraints: *Option1 True *MediaType Photo",
+       "*% === Product Information ===========================",
+       "*UIConstraints: *InputSlot Sheet *Resolution 720", ""]
+ppd += opt("InkSet/Ink Combination", "PK/Photo Black", "MK/Matte Black", "PKMK/Photo and Matte Black")
+ppd += opt("PageSize/Page Size", "A4/A4", "Letter/Letter")
+ppd += opt("InputSlot/Paper Source", "Roll/Roll Paper", "Sheet/Cut Sheet")
+ppd += opt("MediaType/Media Type", "Plain/Plain Paper", "Photo/Photo Paper", "Matte/Matte Paper")
+ppd += opt("Resolution/Resolution", "720/720 dpi", "1440/1440 dpi")
+for group in ["ColorModel/Color Model", "Direction/Print Direction", "CMYKSim/CMYK Simulation",
+              "PureBlack/Pure Black", "RGBSim/RGB Simulation", "Intent/Rendering Intent", "AutoTurn/Auto Rotate",
+              "AutoCut/Auto Sheet Cut", "CutLine/Draw Cut Line", "Option1/Borderless", "JobHold/Hold the Job",
+              "JobTrailer/Job Information"]:
+    ppd += opt(group, "False/Off", "True/On")
+open(res + "/printer/cROMs/PPDFile", "w", newline="\r\n").write("\n".join(ppd))
+open(res + "/printer/STR/STR01000.bin", "w").write('"*InkSet_the ink combination is chosen once"\n')
+def table(name, entries):
+    data = bytes([len(entries)]) + b"".join(bytes(v & 0xFF for v in e) for e in entries)
+    open(res + "/printer/cROMs/" + name, "wb").write(data)
+table("OptionInfo", [[1, 2, 3, 4, 0, 0, 0, 0], [20, 2, 5, 30, 4, 0, 0, 0], [0] * 8])
+table("OptionInfoMat", [[5, 3, 10, 0, 0, 0, 0, 0], [-12, 7, 33, -45, 16, 2, 1, 3], [0] * 8])
+lists = {6121: ["Normal cut", "Cut after drying", "No cut"], 6122: ["Auto", "Narrow", "Wide", "Wider"],
+         6123: ["Standard", "Soft"]}
+for folder in ("common", "printer"):
+    os.makedirs(res + "/%s/STR/E" % folder, exist_ok=True)
+    for t, items in lists.items():
+        open(res + "/%s/STR/E/STR%05d" % (folder, t), "w").write("".join('"%s"\n' % s for s in [str(len(items))] + items))
+PY
+  # A new prefix takes a while; it is made once for all the cases.
+  rm -rf "$WINEPREFIX"
+  "$wine" wineboot -i >/dev/null 2>&1
+  "$wineserver" -w
+  echo "resource folder and Wine prefix in $work"
+  exit 0
+fi
+
+[ -d "$WINEPREFIX" ] || { echo "no Wine prefix in $work: the setup test did not run" >&2; exit 1; }
+# Each case has a display and a Wine server of its own, both gone when it ends.
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '"$1" "$2" "$3" "$4" "$5"; status=$?; "$6" -k 2>/dev/null; exit $status' \
+  _ "$wine" "$win64/bin/korvane-dialog-driver.exe" "$(winpath "$win64/bin/chromvale.dll")" "$(winpath "$res")" "$what" \
+  "$wineserver"
