@@ -24,19 +24,59 @@ std::string Fixture::String(int32_t id) const {
   return text ? text : "(no string " + std::to_string(id) + ")";
 }
 
-void PauseForPicture(const Fixture& fixture, HWND dialog, const char* name) {
-  if (!gPictures) return;
+// The dialog as Wine's screen holds it, frame included, as a 24-bit BMP file.
+bool WritePicture(HWND dialog, const std::string& path) {
   RECT r{};
   ::GetWindowRect(dialog, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return false;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;  // bottom-up, as the file keeps its rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = ::GetDC(nullptr);
+  HBITMAP picture = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!picture) {
+    ::ReleaseDC(nullptr, screen);
+    return false;
+  }
+  HDC memory = ::CreateCompatibleDC(screen);
+  HGDIOBJ old = ::SelectObject(memory, picture);
+  ::BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  ::GdiFlush();
+  const uint32_t stride = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
+  const uint32_t size = stride * static_cast<uint32_t>(h);
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+  file.bfSize = file.bfOffBits + size;
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&file), sizeof file);
+  out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+  out.write(static_cast<const char*>(bits), size);
+  ::SelectObject(memory, old);
+  ::DeleteDC(memory);
+  ::DeleteObject(picture);
+  ::ReleaseDC(nullptr, screen);
+  return static_cast<bool>(out);
+}
+
+void PauseForPicture(const Fixture& fixture, HWND dialog, const char* name) {
+  if (!gPictures) return;
+  Pause(500);  // the last repaints
   const std::string base = fixture.resources + "/../shot";
+  if (!WritePicture(dialog, base + ".bmp")) return;
   {
-    std::ofstream ready(base + ".ready.part");
-    ready << name << ' ' << r.left << ' ' << r.top << ' ' << (r.right - r.left) << ' ' << (r.bottom - r.top)
-          << '\n';
+    std::ofstream ready(base + ".ready.part", std::ios::binary);
+    ready << name << '\n';
   }
   std::rename((base + ".ready.part").c_str(), (base + ".ready").c_str());
-  // The picture is taken outside; it is done when the marker file appears.
-  for (int waited = 0; waited < 30000 && !platform::FileExists(base + ".done"); waited += 20) ::Sleep(20);
+  // The picture is taken away outside; that is done when the marker file appears.
+  for (int waited = 0; waited < 30000 && !platform::FileExists(base + ".done"); waited += 20) Pause(20);
   std::remove((base + ".done").c_str());
 }
 

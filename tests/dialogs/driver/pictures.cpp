@@ -75,7 +75,7 @@ std::string ButtonPicture(HWND button, const std::string& want) {
     ::RedrawWindow(button, nullptr, nullptr, RDW_UPDATENOW);
     shown = ShownPicture(button);
     if (shown == want) break;
-    ::Sleep(20);
+    Pause(20);
   }
   return shown;
 }

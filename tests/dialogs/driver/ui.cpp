@@ -39,6 +39,22 @@ BOOL CALLBACK FindOwned(HWND window, LPARAM lParam) {
 
 }  // namespace
 
+// The hook this thread set on the dialog's thread is called through this thread's queue, so every
+// wait here keeps the queue moving.
+void Pause(DWORD ms) {
+  const ULONGLONG end = ::GetTickCount64() + ms;
+  for (;;) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    const ULONGLONG now = ::GetTickCount64();
+    if (now >= end) return;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+  }
+}
+
 void Checks::Expect(bool ok, const std::string& what) {
   std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
   std::fflush(stdout);
@@ -94,7 +110,7 @@ HWND Ui::WaitDialog(HWND owner) const {
       Settle(search.found);  // its initialisation is over
       return search.found;
     }
-    ::Sleep(kStepMs);
+    Pause(kStepMs);
   }
   return nullptr;
 }
@@ -102,7 +118,7 @@ HWND Ui::WaitDialog(HWND owner) const {
 bool Ui::WaitClosed(HWND window) const {
   for (DWORD waited = 0; waited < kWaitMs; waited += kStepMs) {
     if (!Shown(window)) return true;
-    ::Sleep(kStepMs);
+    Pause(kStepMs);
   }
   return false;
 }
@@ -110,7 +126,7 @@ bool Ui::WaitClosed(HWND window) const {
 void Ui::Settle(HWND window) const {
   const LPARAM marker = ++gMarkerSent;
   if (!::PostMessageW(window, kMarker, 0, marker)) return;
-  for (DWORD waited = 0; waited < kWaitMs && gMarkerSeen < marker; waited += 1) ::Sleep(1);
+  for (DWORD waited = 0; waited < kWaitMs && gMarkerSeen < marker; waited += 1) Pause(1);
 }
 
 HWND Ui::Control(HWND dialog, int id) {

@@ -67,6 +67,9 @@ class Ui {
   HHOOK hook_ = nullptr;
 };
 
+// Waits ms milliseconds while handling what reaches this thread.
+void Pause(DWORD ms);
+
 std::string Narrow(const std::wstring& text);
 std::wstring Widen(const std::string& text);
 
