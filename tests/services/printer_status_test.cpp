@@ -127,7 +127,7 @@ TEST_F(Status, BinaryReplyFields) {
   EXPECT_EQ(InkNow().blackInkType, kBlackInkMatte);  // first cartridge type 11
   EXPECT_EQ(params_.values[15], 1);
 
-  const std::string fields = std::string("\x01\x01\x04", 3) + std::string("\x06\x03\x00\x00\x02", 5) +
+  const std::string fields = std::string("\x01\x01\x04", 3) + std::string("\x06\x01\x02", 3) +
                              std::string("\x0d\x01\x5a", 3) +
                              "\x1f\x0a"
                              "AB12345678" +
@@ -150,6 +150,15 @@ TEST_F(Status, BinaryReplyFields) {
   EXPECT_EQ(status_.ParseStatusReply(Reply(Binary(error))), 0);
   EXPECT_EQ(StatusNow().errorCode, 26);
   EXPECT_STREQ(StatusNow().message, "message 26");
+}
+
+TEST_F(Status, PaperSourceFieldMapsItsByte) {
+  // The field's byte names the source: 2 is source 1, 3 is source 0, any other value source 3.
+  for (const auto& [byte, source] : {std::pair{2, 1}, {3, 0}, {0, 3}, {7, 3}}) {
+    const std::string fields = std::string("\x01\x01\x03\x06\x01", 5) + static_cast<char>(byte);
+    ASSERT_EQ(status_.ParseStatusReply(Reply(Binary(fields))), 0);
+    EXPECT_EQ(params_.values[kJobParamPaperSource], source) << byte;
+  }
 }
 
 TEST_F(Status, BinaryFieldsPastTheStatedLengthAreNotRead) {

@@ -294,8 +294,8 @@ int32_t PrinterStatus::ParseBinaryStatus(std::span<const uint8_t> reply) {
 }
 
 void PrinterStatus::SetPaperSource(std::span<const uint8_t> data) {
-  if (data.size() < 3) return;
-  params_.SetJobParam(data[2] == 2 ? 1 : data[2] == 3 ? 0 : 3, kJobParamPaperSource);
+  if (data.empty()) return;
+  params_.SetJobParam(data[0] == 2 ? 1 : data[0] == 3 ? 0 : 3, kJobParamPaperSource);
 }
 
 void PrinterStatus::ApplyInkInfo(std::span<const uint8_t> data) {
