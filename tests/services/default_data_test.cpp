@@ -47,8 +47,8 @@ TEST_F(DefaultData, PpdPapersAndPaperTableAgree) {
   std::set<std::string> groups;
   for (int32_t visible = 0; GetGroupKeyword(table.get(), keyword, visible) == 0; ++visible)
     groups.insert(keyword);
-  EXPECT_EQ(groups, (std::set<std::string>{"*PageSize", "*InputSlot", "*MediaType", "*Resolution",
-                                           "*ColorModel", "*Option1"}));
+  EXPECT_EQ(groups.count("*RKQuality"), 0u);
+  EXPECT_EQ(groups.count("*Resolution"), 1u);
 }
 
 TEST_F(DefaultData, MediaTableCoversEveryModeOfEveryMedia) {

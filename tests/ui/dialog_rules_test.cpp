@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 
 #include "../services/test_support.h"
@@ -104,6 +106,27 @@ TEST_F(SettingRules, AnUnreadablePpdLeavesTheMarks) {
   EXPECT_TRUE(flags[5]);
   std::vector<bool> marks;
   EXPECT_EQ(FindDropDownConflicts(folder_, choices_, 2, marks), -1);
+}
+
+// The PPD is read anew for every check of an open dialog: none may leave it open, whatever it finds.
+TEST_F(SettingRules, EveryReadingOfThePpdClosesIt) {
+  const auto openFiles = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  };
+  const auto before = openFiles();
+  Ppd(kPlainNot1440);
+  Choose(0, 1);
+  for (int round = 0; round < 2; ++round) {  // with a conflict, then without the file
+    ConflictFlags flags{};
+    std::vector<bool> marks;
+    FindConflicts(folder_, choices_, flags);
+    FindDropDownConflicts(folder_, choices_, 2, marks);
+    auto table = std::make_unique<UIGroup[]>(kPpdGroupCount);
+    ParsePPDFile(folder_, table.get());
+    EXPECT_EQ(openFiles(), before) << round;
+    std::filesystem::remove(printer_ + "cROMs/PPDFile");
+  }
 }
 
 TEST_F(SettingRules, ADroppedListMarksTheOptionsTheOtherChoicesForbid) {

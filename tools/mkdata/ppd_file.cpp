@@ -19,6 +19,33 @@ std::string Option(const std::string& group, const std::string& keyword, const s
   return "*" + group + " " + keyword + "/" + translation + ": \"\n" + code + "\"\n*End\n";
 }
 
+// The ink combinations of the "*Option1" group: the photo black, then the two matte blacks.
+constexpr const char* kPhotoInks[] = {"PhotoBlack"};
+constexpr const char* kMatteInks[] = {"MatteBlack", "MatteBlackB"};
+
+std::string MediaKeyword(const Media& m) {
+  return std::string(1, m.letter) + std::to_string(m.code);
+}
+
+// A media listed for one black only cannot be printed with the other. The dialog marks the list
+// that begins a constraint line, so each pair goes both ways.
+std::string InkConstraints(const std::vector<Media>& media) {
+  std::string out;
+  const auto forbid = [&out](const std::string& a, const std::string& b) {
+    out += "*UIConstraints: " + a + " " + b + "\n*UIConstraints: " + b + " " + a + "\n";
+  };
+  for (const Media& m : media) {
+    const std::string keyword = "*MediaType " + MediaKeyword(m);
+    if (!(m.lists & kPhotoList)) {
+      for (const char* ink : kPhotoInks) forbid("*Option1 " + std::string(ink), keyword);
+    }
+    if (!(m.lists & kMatteList)) {
+      for (const char* ink : kMatteInks) forbid("*Option1 " + std::string(ink), keyword);
+    }
+  }
+  return out;
+}
+
 bool WritePpd(const DataContext& context) {
   const auto papers = ReadPapers(context);
   const auto media = ReadMedia(context);
@@ -41,7 +68,7 @@ bool WritePpd(const DataContext& context) {
       }
     } else if (group == "MediaType") {
       for (const Media& m : media->media) {
-        const std::string keyword = std::string(1, m.letter) + std::to_string(m.code);
+        const std::string keyword = MediaKeyword(m);
         options += Option(group, keyword, m.name, "<</MediaType (" + keyword + ")>> setpagedevice");
       }
     } else if (group == "Resolution" || group == "RKQuality") {
@@ -53,6 +80,8 @@ bool WritePpd(const DataContext& context) {
                    "<</HWResolution [" + std::to_string(std::min(mode.horizontal, kPageResolutionCap)) + " " +
                        std::to_string(std::min(mode.vertical, kPageResolutionCap)) + "]>> setpagedevice");
       }
+    } else if (group == "UIConstraints") {
+      options = InkConstraints(media->media);
     } else {
       return Fail("chromvale.ppd: nothing fills the group " + group);
     }

@@ -90,12 +90,15 @@ bool ForEachConstraintPartLine(const CResourceFolder& folder, Visit visit) {
   if (!path) return false;
   std::FILE* file = CResourceFolder::Open(*path, "r");
   if (!file) return false;
+  struct CloseAtEnd {
+    std::FILE* file;
+    ~CloseAtEnd() { CResourceFolder::Close(file); }
+  } closeAtEnd{file};
   char line[kPpdLineSize];
   while (CResourceFolder::ReadLine(file, line, kPpdLineSize)) {
     if (std::strncmp(line, kProductInformation.data(), kProductInformation.size()) == 0) break;
     visit(std::string_view(line));
   }
-  CResourceFolder::Close(file);
   return true;
 }
 

@@ -100,6 +100,11 @@ int32_t ParsePPDFile(const CResourceFolder& folder, UIGroup* table) {
   if (!path) return -1;
   FileAccessHandle file = FileAccessOpen(*path);
   if (!file) return -1;
+  // Closed however the reading ends, a string that cannot grow included.
+  struct CloseAtEnd {
+    FileAccessHandle file;
+    ~CloseAtEnd() { FileAccessClose(file); }
+  } closeAtEnd{file};
 
   enum class Phase { kOutside, kBeforeOrder, kOptions, kValue };
   Phase phase = Phase::kOutside;
@@ -188,7 +193,6 @@ int32_t ParsePPDFile(const CResourceFolder& folder, UIGroup* table) {
     if (GetLanguageString(text, 808) == 0) CopyField(custom.code, text);
     ++pages.optionCount;
   }
-  FileAccessClose(file);
   return 0;
 }
 
