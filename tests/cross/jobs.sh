@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Prints a gray and a colour job through the native build, the 32-bit Linux build under qemu-i386
-# and the 64-bit Windows build under Wine, and asks for the same bytes from all three:
+# Prints a gray and a colour job through the native build and through the 32-bit Linux build under
+# qemu-i386 or the 64-bit Windows build under Wine, and asks for the same bytes from both:
 #   jobs.sh SOURCE_DIR NATIVE_BUILD (linux32|win64) WORK_DIR
 # The resource folder is the native build's for every run: the data are the same bytes anywhere.
+# Wine runs in the prefix that WINEPREFIX names (see wine_prefix.sh); there the module reads the
+# port's name from the Windows registry, which is checked after the job.
 set -euo pipefail
 source_dir=$1
 native=$2
@@ -10,6 +12,10 @@ kind=$3
 work=$4
 builds=$source_dir/build
 mkdir -p "$work"
+if [ "$kind" = win64 ] && [ -z "${WINEPREFIX:-}" ]; then
+  echo "WINEPREFIX names no prefix: Wine would use the one in \$HOME" >&2
+  exit 1
+fi
 
 # Two small pages: a gray ramp with a solid patch, and a colour field that walks all three axes.
 python3 - "$work" <<'PY'
@@ -28,6 +34,15 @@ for y in range(h):
 open(out + "/colour.ppm", "wb").write(b"P6\n%d %d\n255\n" % (w, h) + bytes(rgb))
 PY
 
+Wine() {
+  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 "$@"
+}
+# Wine sees the whole file system as drive Z:.
+WindowsPath() {
+  local p=$1
+  echo "Z:${p//\//\\}"
+}
+
 run() {  # run NAME PAGE OUTPUT: one job through the build that kind names
   local page=$2 output=$3
   local args=(--paper 216x216 --mode 720x720)
@@ -38,12 +53,17 @@ run() {  # run NAME PAGE OUTPUT: one job through the build that kind names
       qemu-i386 "$builds/linux32/bin/korvane-print" "$page" -o "$output" --resources "$native/resources" \
         --module "$builds/linux32/lib/libchromvale.so" "${args[@]}" ;;
     win64)
-      # Wine sees the whole file system as drive Z:. The prefix is this run's own, so the registry
-      # the module writes is a real Windows registry that nobody else shares.
-      local z=(); for p in "$page" "$output" "$native/resources"; do z+=("Z:${p//\//\\}"); done
-      WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-        /usr/lib/wine/wine64 "$builds/win64/bin/korvane-print.exe" "${z[0]}" -o "${z[1]}" \
-        --resources "${z[2]}" "${args[@]}" ;;
+      local z=(); for p in "$page" "$output" "$native/resources"; do z+=("$(WindowsPath "$p")"); done
+      Wine "$builds/win64/bin/korvane-print.exe" "${z[0]}" -o "${z[1]}" --resources "${z[2]}" "${args[@]}"
+      # The host stored the port's name in the registry, and the module found it there: the bytes
+      # reached the file that the value names and no other.
+      local value
+      value=$(Wine reg query 'HKLM\Software\VANTO\Korvane\Printer' /v PrinterName | tr -d '\r' |
+        sed -n 's/^ *PrinterName *REG_SZ *//p')
+      if [ "$value" != "${z[1]}" ]; then
+        echo "the registry's PrinterName is '$value', not the job's output ${z[1]}" >&2
+        return 1
+      fi ;;
   esac
 }
 
