@@ -43,9 +43,9 @@ WindowsPath() {
   echo "Z:${p//\//\\}"
 }
 
-run() {  # run NAME PAGE OUTPUT: one job through the build that kind names
+run() {  # run NAME PAGE OUTPUT MODE: one job through the build that kind names
   local page=$2 output=$3
-  local args=(--paper 216x216 --mode 720x720)
+  local args=(--paper 216x216 --mode "$4")
   case $1 in
     native)
       "$native/bin/korvane-print" "$page" -o "$output" --resources "$native/resources" "${args[@]}" ;;
@@ -69,10 +69,13 @@ run() {  # run NAME PAGE OUTPUT: one job through the build that kind names
 
 status=0
 for page in gray colour; do
-  ext=pgm; [ $page = colour ] && ext=ppm
+  # The gray page at two-bit dots, the colour page at one-bit dots that the media entry's factors
+  # spread over four columns and two lines per page pixel.
+  ext=pgm mode=720x720
+  [ $page = colour ] && ext=ppm mode=2880x1440
   rm -f "$work/$page.native.prn" "$work/$page.$kind.prn"
-  run native "$work/$page.$ext" "$work/$page.native.prn"
-  run "$kind" "$work/$page.$ext" "$work/$page.$kind.prn"
+  run native "$work/$page.$ext" "$work/$page.native.prn" $mode
+  run "$kind" "$work/$page.$ext" "$work/$page.$kind.prn" $mode
   size=$(stat -c %s "$work/$page.native.prn")
   if [ "$size" -lt 1000 ]; then
     echo "the native $page job wrote only $size bytes" >&2
