@@ -17,7 +17,8 @@ if [ "$kind" = win64 ] && [ -z "${WINEPREFIX:-}" ]; then
   exit 1
 fi
 
-# Two small pages: a gray ramp with a solid patch, and a colour field that walks all three axes.
+# Small pages: a gray ramp with a solid patch, a colour field that walks all three axes, and the
+# same field in CMYK with a black that fades across.
 python3 - "$work" <<'PY'
 import sys
 out = sys.argv[1]
@@ -32,6 +33,12 @@ for y in range(h):
     for x in range(w):
         rgb += bytes((x * 255 // (w - 1), y * 255 // (h - 1), (x + y) * 255 // (w + h - 2)))
 open(out + "/colour.ppm", "wb").write(b"P6\n%d %d\n255\n" % (w, h) + bytes(rgb))
+cmyk = bytearray()
+for y in range(h):
+    for x in range(w):
+        cmyk += bytes(rgb[3 * (y * w + x):3 * (y * w + x) + 3]) + bytes((255 - x * 255 // (w - 1),))
+open(out + "/cmyk.pam", "wb").write(b"P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE CMYK\nENDHDR\n"
+                                    % (w, h) + bytes(cmyk))
 PY
 
 Wine() {
@@ -43,9 +50,9 @@ WindowsPath() {
   echo "Z:${p//\//\\}"
 }
 
-run() {  # run NAME PAGE OUTPUT MODE: one job through the build that kind names
+run() {  # run NAME PAGE OUTPUT MODE [OPTION...]: one job through the build that kind names
   local page=$2 output=$3
-  local args=(--paper 216x216 --mode "$4")
+  local args=(--paper 216x216 --mode "$4" "${@:5}")
   case $1 in
     native)
       "$native/bin/korvane-print" "$page" -o "$output" --resources "$native/resources" "${args[@]}" ;;
@@ -68,14 +75,18 @@ run() {  # run NAME PAGE OUTPUT MODE: one job through the build that kind names
 }
 
 status=0
-for page in gray colour; do
-  # The gray page at two-bit dots, the colour page at one-bit dots that the media entry's factors
-  # spread over four columns and two lines per page pixel.
-  ext=pgm mode=720x720
-  [ $page = colour ] && ext=ppm mode=2880x1440
+for page in gray colour cmyk; do
+  # The gray page at two-bit dots; the colour page at one-bit dots that the media entry's factors
+  # spread over four columns and two lines per page pixel; the CMYK page borderless, whose
+  # geometry is worked in floating point.
+  case $page in
+    gray) ext=pgm options=(720x720) ;;
+    colour) ext=ppm options=(2880x1440) ;;
+    cmyk) ext=pam options=(1440x720 --borderless 2) ;;
+  esac
   rm -f "$work/$page.native.prn" "$work/$page.$kind.prn"
-  run native "$work/$page.$ext" "$work/$page.native.prn" $mode
-  run "$kind" "$work/$page.$ext" "$work/$page.$kind.prn" $mode
+  run native "$work/$page.$ext" "$work/$page.native.prn" "${options[@]}"
+  run "$kind" "$work/$page.$ext" "$work/$page.$kind.prn" "${options[@]}"
   size=$(stat -c %s "$work/$page.native.prn")
   if [ "$size" -lt 1000 ]; then
     echo "the native $page job wrote only $size bytes" >&2
