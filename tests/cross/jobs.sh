@@ -42,7 +42,7 @@ open(out + "/cmyk.pam", "wb").write(b"P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 2
 PY
 
 Wine() {
-  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 "$@"
+  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" /usr/lib/wine/wine64 "$@"
 }
 # Wine sees the whole file system as drive Z:.
 WindowsPath() {
