@@ -447,7 +447,8 @@ int main(int argc, char** argv) {
   app.add_option("--copies", o.copies, "copies of each page")->check(CLI::Range(1, 999));
   app.add_option("--resources", o.resources, "folder holding printer/ and common/ (default: the build's)");
   app.add_option("--module", o.module, "the module to load (default: the build's libchromvale.so)");
-  app.add_flag("--test-page", o.testPage, "print the built-in test page: gray and colour ramps");
+  app.add_flag("--test-page", o.testPage,
+               "print the built-in test page: ramps, hue field, saturated patches, skin and sky, fine lines");
   app.add_option("--spool", o.spool, "0 direct, 1 spool extra copies, 2 spool only")->check(CLI::Range(0, 2));
   app.add_option("--borderless", o.borderless, "borderless mode 0 to 3")->check(CLI::Range(0, 3));
   app.add_option("--cutter", o.cutter, "cutter setting 0 to 3")->check(CLI::Range(0, 3));
