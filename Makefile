@@ -51,6 +51,7 @@ fuzz: setup
 	cmake --build --preset fuzz -j $(JOBS)
 	scripts/fuzz build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
-# clang-tidy over the module, tools and companions, with the asan build's compile commands.
+# clang-tidy over the module, tools and companions, with the asan build's compile commands; any
+# finding fails it (.clang-tidy says which checks and why some are off).
 tidy: asan
-	run-clang-tidy -quiet -j $(JOBS) -p build/asan '/(src|tools|companions)/'
+	run-clang-tidy -quiet -j $(JOBS) -p build/asan '^$(CURDIR)/(src|tools|companions)/'

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -29,9 +30,7 @@ std::string PagePath(const std::string& path, size_t page) {
   return path.substr(0, dot) + suffix + path.substr(dot);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Inspect(int argc, char** argv) {
   CLI::App app{
       "Reads a print job as the printer would: pages, passes, dots per ink and size, and a picture."};
   std::string input, png;
@@ -90,4 +89,18 @@ int main(int argc, char** argv) {
   bool clean = !job.error;
   for (const Page& page : job.pages) clean = clean && page.StruckTwice() == 0;
   return clean ? 0 : 1;
+}
+
+}  // namespace
+
+// Whatever goes wrong ends in a message and the answer for an unreadable file, never in an abort.
+int main(int argc, char** argv) {
+  try {
+    return Inspect(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "korvane-inspect: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "korvane-inspect: unexpected failure\n");
+  }
+  return 2;
 }

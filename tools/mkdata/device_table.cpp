@@ -52,8 +52,8 @@ bool WriteDevice(const DataContext& context) {
     }
     if (!field || !value) return Fail("device.txt: cannot read \"" + line + "\"");
     for (int i = 0; i < field->size; ++i) {
-      record[static_cast<size_t>(field->offset + i)] =
-          static_cast<uint8_t>(static_cast<uint32_t>(*value) >> (8 * i));
+      const int at = field->offset + i;
+      record[static_cast<size_t>(at)] = static_cast<uint8_t>(static_cast<uint32_t>(*value) >> (8 * i));
     }
   }
   return WriteResource(context.printer, "cROMs\\cROMs", record);

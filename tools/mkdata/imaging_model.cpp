@@ -315,7 +315,7 @@ InkAmounts InkSolver::Solve(Rgb target) const {
     const auto& t = families_[static_cast<size_t>(family)][static_cast<size_t>(channel)];
     const double at = d * kSteps;
     const int i = std::min(kSteps - 1, static_cast<int>(at));
-    return t[static_cast<size_t>(i)] + (t[static_cast<size_t>(i + 1)] - t[static_cast<size_t>(i)]) * (at - i);
+    return t[static_cast<size_t>(i)] + (t[static_cast<size_t>(i) + 1] - t[static_cast<size_t>(i)]) * (at - i);
   };
 
   // The blacks print their share of the colour's neutral density, the density of its lightest

@@ -34,9 +34,10 @@ class Child {
   bool Start(const std::string& program, const std::vector<std::string>& args, bool mergeErrors) {
     int fds[2];
     if (::pipe(fds) != 0) return false;
-    std::vector<char*> argv;
     std::vector<std::string> all = {program};
     all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -94,7 +95,7 @@ std::string Complaint(const std::string& output) {
   if (at != std::string::npos) {
     line = output.substr(at, output.find('\n', at) - at);
   } else {
-    const size_t end = output.find_last_not_of("\n");
+    const size_t end = output.find_last_not_of('\n');
     const size_t start = end == std::string::npos ? 0 : output.rfind('\n', end);
     line =
         output.substr(start == std::string::npos ? 0 : start + 1,
@@ -178,13 +179,11 @@ std::optional<Ghostscript> Ghostscript::Find() {
 bool Ghostscript::ScanPages(const std::string& document, std::vector<PageSize>& pages,
                             std::string& error) const {
   // Each page reports its size as it is put out; nothing is drawn.
+  static constexpr const char* kReportPageSize =
+      "<< /EndPage { exch pop dup 2 ne { (%%PageSize: ) print currentpagedevice /PageSize get aload pop "
+      "exch =only ( ) print = } if 2 ne } bind >> setpagedevice";
   std::vector<std::string> args = kCommon;
-  args.insert(
-      args.end(),
-      {"-sDEVICE=nullpage", "-c",
-       "<< /EndPage { exch pop dup 2 ne { (%%PageSize: ) print currentpagedevice /PageSize get aload pop "
-       "exch =only ( ) print = } if 2 ne } bind >> setpagedevice",
-       "-f", document});
+  args.insert(args.end(), {"-sDEVICE=nullpage", "-c", kReportPageSize, "-f", document});
   Child child;
   if (!child.Start(program_, args, true)) {
     error = "cannot start Ghostscript (" + program_ + ")";

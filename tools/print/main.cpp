@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <optional>
 #include <string>
@@ -80,7 +81,7 @@ std::string ExecutableFolder() {
 
 // Windows keeps a program's libraries beside it; the other systems in the lib folder of the build.
 std::string DefaultModule() {
-  const std::string beside = platform::JoinPath(ExecutableFolder(), platform::LibraryFileName("chromvale"));
+  std::string beside = platform::JoinPath(ExecutableFolder(), platform::LibraryFileName("chromvale"));
   if (platform::FileExists(beside)) return beside;
   return ExecutableFolder() + "/../lib/" + platform::LibraryFileName("chromvale");
 }
@@ -315,7 +316,8 @@ int PrintPages(Host& host, const Options& o, const std::string& resources,
       std::fill(band.begin(), band.end(), paper);
       if (colorModel == 2) {
         for (int32_t l = 0; l < lines; ++l) {
-          for (int32_t x = 0; x < width; ++x) band[static_cast<size_t>(l * stride + 4 * x + 3)] = 0;
+          uint8_t* line = band.data() + static_cast<size_t>(l) * static_cast<size_t>(stride);
+          for (int32_t x = 0; x < width; ++x) line[4 * x + 3] = 0;
         }
       }
       for (int32_t l = 0; l < lines; ++l) {
@@ -427,11 +429,7 @@ int Run(const Options& o) {
   return result;
 }
 
-}  // namespace
-}  // namespace korvane::print
-
-int main(int argc, char** argv) {
-  using namespace korvane::print;
+int PrintMain(int argc, char** argv) {
   Options o;
   CLI::App app{"korvane-print: prints pages through the Chromvale printer module, as the print server does."};
   app.add_option(
@@ -491,4 +489,19 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   ::signal(SIGINT, OnInterrupt);
   return Run(o);
+}
+
+}  // namespace
+}  // namespace korvane::print
+
+// Whatever goes wrong ends in a message and a failed answer, never in an abort.
+int main(int argc, char** argv) {
+  try {
+    return korvane::print::PrintMain(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "korvane-print: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "korvane-print: unexpected failure\n");
+  }
+  return 1;
 }

@@ -138,8 +138,10 @@ Rgb FineLines(int x, int y, int h) {
       return (px / width) % 2 == 0 ? kBlack : kPaper;
     }
     case 2: {
-      const double dx = px - inner / 2 + 0.5, dy = py - innerH / 2 + 0.5;
-      const double r = std::min(inner, innerH) / 2 - 10;
+      // The star's centre and radius fall on whole dots.
+      const int cx = inner / 2, cy = innerH / 2, radius = std::min(inner, innerH) / 2 - 10;
+      const double dx = px - cx + 0.5, dy = py - cy + 0.5;
+      const double r = radius;
       if (dx * dx + dy * dy > r * r) return kPaper;
       const double turn = std::atan2(dy, dx) / (2 * 3.14159265358979323846) + 0.5;
       const int spoke = std::clamp(static_cast<int>(turn * 96), 0, 95);

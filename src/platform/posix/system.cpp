@@ -70,11 +70,11 @@ uint64_t PhysicalMemoryBytes() {
 std::string ModulePath() {
   Dl_info info{};
   if (::dladdr(reinterpret_cast<const void*>(&ModulePath), &info) == 0 || !info.dli_fname) return {};
-  const std::string name = info.dli_fname;
+  std::string name = info.dli_fname;
   if (!name.empty() && name[0] == '/') return name;
   // A relative name is the one a program was started or loaded under; the main program's real path
   // comes from the kernel, anything else is resolved now, before the folder changes.
-  const std::string program = HostProgramPath();
+  std::string program = HostProgramPath();
   const auto base = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
   if (name.empty() || base(name) == base(program)) return program;
   char resolved[PATH_MAX];

@@ -70,10 +70,9 @@ Picture DrawCrop(const Page& page, const PictureOptions& options, const int* cov
       const int32_t x_end =
           static_cast<int32_t>(std::min<int64_t>(INT32_MAX, static_cast<int64_t>(x_begin) + w));
       for (int ink = 0; ink < kInkCount; ++ink) {
+        int64_t* ink_cover = cover.data() + static_cast<size_t>(ink) * static_cast<size_t>(w);
         ForEachDot(page.inks[static_cast<size_t>(ink)], static_cast<int32_t>(y), x_begin, x_end,
-                   [&](int32_t x, int code) {
-                     cover[static_cast<size_t>(ink * w + (x - x_begin))] += cover_of[code];
-                   });
+                   [&](int32_t x, int code) { ink_cover[x - x_begin] += cover_of[code]; });
       }
     }
     Shade(cover, w, area, row.data());
@@ -134,10 +133,10 @@ Picture DrawPage(const Page& page, const PictureOptions& options) {
     const int64_t y0 = first_dot(py, v_res), y1 = std::min(height, first_dot(py + 1, v_res));
     for (int64_t y = y0; y < y1; ++y) {
       for (int ink = 0; ink < kInkCount; ++ink) {
-        ForEachDot(page.inks[static_cast<size_t>(ink)], static_cast<int32_t>(y), 0,
-                   static_cast<int32_t>(width), [&](int32_t x, int code) {
-                     cover[static_cast<size_t>(ink * w + pixel_of[static_cast<size_t>(x)])] += cover_of[code];
-                   });
+        int64_t* ink_cover = cover.data() + static_cast<size_t>(ink) * static_cast<size_t>(w);
+        ForEachDot(
+            page.inks[static_cast<size_t>(ink)], static_cast<int32_t>(y), 0, static_cast<int32_t>(width),
+            [&](int32_t x, int code) { ink_cover[pixel_of[static_cast<size_t>(x)]] += cover_of[code]; });
       }
     }
     for (int32_t px = 0; px < w; ++px)
