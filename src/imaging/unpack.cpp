@@ -25,7 +25,6 @@ class BitInput {
   }
   uint32_t Peek(int bits) const { return (accumulator_ >> (valid_ - bits)) & ((uint32_t{1} << bits) - 1); }
   void Consume(int bits) { valid_ -= bits; }
-  int valid() const { return valid_; }
 
   // Refills the way the stream was written: to at least 12 bits before a code...
   void ReadyForCode() {

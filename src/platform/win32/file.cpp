@@ -76,15 +76,6 @@ std::string JoinPath(std::string_view a, std::string_view b) {
   return out;
 }
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    other.handle_ = -1;
-  }
-  return *this;
-}
-
 std::optional<File> File::Open(const std::string& path, Mode mode) {
   int flags = _O_BINARY | _O_NOINHERIT;
   switch (mode) {
@@ -139,16 +130,6 @@ bool File::Flush() {
 void File::Close() {
   if (handle_ >= 0) ::_close(handle_);
   handle_ = -1;
-}
-
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
-  auto file = File::Open(path, File::Mode::kRead);
-  if (!file) return std::nullopt;
-  const int64_t size = file->Size();
-  if (size < 0) return std::nullopt;
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (file->Read(bytes) != size) return std::nullopt;
-  return bytes;
 }
 
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> data) {

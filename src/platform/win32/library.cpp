@@ -8,15 +8,6 @@
 
 namespace korvane::platform {
 
-Library& Library::operator=(Library&& other) noexcept {
-  if (this != &other) {
-    Unload();
-    handle_ = other.handle_;
-    other.handle_ = nullptr;
-  }
-  return *this;
-}
-
 bool Library::Load(const std::string& path) {
   Unload();
   // A library that is missing must answer false quietly, not stop the host with a system box.
