@@ -200,8 +200,8 @@ struct Parsed {
   int rowCount = 0;
 };
 
-int ReadOldRow(TableText& text, SelectionRow& row, std::string_view first) {
-  row.mainLut = TokenValue(first);
+// The columns both row forms share: the halftone, medium, resolution, document and mode a row is for.
+int ReadRowChoice(TableText& text, SelectionRow& row) {
   row.firstHalftone = NextValue(text);
   if (!row.halftoneName.Set(text.Token()) || !row.mediaName.Set(text.Token())) return kImgBadData;
   row.resolutionX = NextValue(text);
@@ -209,6 +209,12 @@ int ReadOldRow(TableText& text, SelectionRow& row, std::string_view first) {
   if (!row.documentName.Set(text.Token())) return kImgBadData;
   row.modeNumber = NextValue(text);
   row.outBit = NextValue(text);
+  return kImgOk;
+}
+
+int ReadOldRow(TableText& text, SelectionRow& row, std::string_view first) {
+  row.mainLut = TokenValue(first);
+  if (ReadRowChoice(text, row) != kImgOk) return kImgBadData;
   row.clut1 = row.clut2 = row.clutGamma = row.correctionOffset = -1;
   row.cSmbId = row.mSmbId = row.colourValue = row.monoValue = -1;
   row.smbId = row.bSmbId = row.upper = row.lower = row.left = row.right = -1;
@@ -231,13 +237,7 @@ int ReadNewRow(TableText& text, SelectionRow& row, std::string_view first, const
   row.bSmbId = smbForm ? b : -1;
   row.cSmbId = smbForm ? -1 : a;
   row.mSmbId = smbForm ? -1 : b;
-  row.firstHalftone = NextValue(text);
-  if (!row.halftoneName.Set(text.Token()) || !row.mediaName.Set(text.Token())) return kImgBadData;
-  row.resolutionX = NextValue(text);
-  row.resolutionY = NextValue(text);
-  if (!row.documentName.Set(text.Token())) return kImgBadData;
-  row.modeNumber = NextValue(text);
-  row.outBit = NextValue(text);
+  if (ReadRowChoice(text, row) != kImgOk) return kImgBadData;
   int column = 15;
   row.inkSetName.Set("");
   if (columns.inkSet >= 0) {
