@@ -69,6 +69,10 @@ PY
   # A new prefix takes a while; it is made once for all the cases.
   rm -rf "$WINEPREFIX"
   "$wine" wineboot -i >/dev/null 2>&1
+  # Windows open on a desktop of Wine's own: with no window manager on the display, Wine would
+  # wait two seconds for every window that closes.
+  "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+  "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
   "$wineserver" -w
   echo "resource folder and Wine prefix in $work"
   exit 0

@@ -320,7 +320,8 @@ void Dialog::SetButtonPictures(int32_t id, const ButtonPictures& names) {
   PictureButton button{id, {}};
   const char* const order[4] = {names.up, names.down, names.focused, names.disabled};
   for (int i = 0; i < 4; ++i) {
-    button.pictures[i] = ::LoadImageW(ThisModule(), Widen(order[i]).c_str(), IMAGE_BITMAP, 0, 0, 0);
+    button.pictures[i] =
+        ::LoadImageW(ThisModule(), Widen(order[i]).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS);
   }
   pictureButtons_.push_back(button);
   // The button draws itself from the pictures and takes the size of the one it shows first.

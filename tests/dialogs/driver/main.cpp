@@ -67,7 +67,8 @@ bool WritePicture(HWND dialog, const std::string& path) {
 
 void PauseForPicture(const Fixture& fixture, HWND dialog, const char* name) {
   if (!gPictures) return;
-  Pause(500);  // the last repaints
+  ::SendMessageW(dialog, WM_NCACTIVATE, TRUE, 0);  // drawn as the window the user works in
+  Pause(500);                                      // the last repaints
   const std::string base = fixture.resources + "/../shot";
   if (!WritePicture(dialog, base + ".bmp")) return;
   {

@@ -33,8 +33,8 @@ std::vector<uint32_t> Pixels(HDC dc, int w, int h) {
 }
 
 std::vector<uint32_t> BitmapPixels(const wchar_t* name, int& w, int& h) {
-  HBITMAP bitmap = static_cast<HBITMAP>(
-      ::LoadImageW(::GetModuleHandleW(L"chromvale.dll"), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  HBITMAP bitmap = static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(L"chromvale.dll"), name, IMAGE_BITMAP,
+                                                     0, 0, LR_CREATEDIBSECTION | LR_LOADMAP3DCOLORS));
   if (!bitmap) return {};
   BITMAP size{};
   ::GetObjectW(bitmap, sizeof size, &size);
