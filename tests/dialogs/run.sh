@@ -11,7 +11,8 @@ work=$3
 what=$4
 win64=$source_dir/build/win64
 res=$work/resources
-export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C LANG=C
+# No menu entries or file associations are made, which would land in $HOME.
+export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" LC_ALL=C LANG=C
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 
