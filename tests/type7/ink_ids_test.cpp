@@ -20,34 +20,6 @@ LevelTriple Curve(int32_t k) {
   return {2 * k, 2 * k, 4 * k};
 }
 
-std::string IcData(int32_t inkNum = 8, int32_t step = 1) {
-  const std::string n = std::to_string(inkNum);
-  std::string ids = "50";
-  std::string cnv = "0";
-  for (int32_t i = 1; i < inkNum; ++i) ids += "-50", cnv += ":" + std::to_string(i);
-  return "zzzz\n<ic_data>\n<version=\"10_03\">\n<ink_num=" + n + ">\n<id_row=1>\n<id=0:" + ids +
-         ">\n<color_cnv=4:K8::" + cnv + ">\n<color_cnv=9:K8::" + cnv +
-         ">\n<default_id_step=" + std::to_string(step) +
-         ">\n<default_id_lowest_value=10>\n<default_rank_lower_limmt=0>\n<default_rank_upper_limmt=20>\n"
-         "<default_nc_range=1>\n<mode>\n360 360 single a 1 &\n* * single n 1 &\n</mode>\n</ic_data>\n";
-}
-
-// Rows 0 to 20 over the two levels 0 and 65535; row 20 halves every amount, the others keep it.
-Bytes CorrectionTable() {
-  Bytes b;
-  b.Text("abwp").U16(2).U16(0).U16(65535);
-  for (int r = 0; r <= 20; ++r) b.U16(0).U16(r == 20 ? 32767 : 65535);
-  return b;
-}
-
-std::vector<uint8_t> IdStrings(uint8_t value) {
-  std::vector<uint8_t> s = {'C', 'W', ':', 'K'};
-  for (int i = 0; i < 8; ++i) s.push_back(value);
-  s.push_back(0xFE);
-  s.push_back(0xFF);
-  return s;
-}
-
 // Colour type 7 loaded through its ID-string chain; the packed table of plane 0 at each gray.
 struct StringJob {
   explicit StringJob(uint8_t id) : strings(IdStrings(id)), span(strings.data(), strings.size()) {
@@ -120,41 +92,6 @@ TEST(ColourIds, MalformedIcDataAndCorrectionsAreRefused) {
   const std::string text = SelectionText(3, 2, 720, 720);
   ASSERT_EQ(job.LoadColour(TextSpan(text), next), 0);
   EXPECT_EQ(job.LoadColour(Profile(Ramp).span(), next), kImgUnsupported);
-}
-
-// Block 991: 8 slots, 1 group, 3 components, IDs in slot-major order, slot i printing plane i's ink.
-Bytes Combination(const int32_t (&roles)[3] = {1, 0, 2}, bool closeEarly = false) {
-  Bytes b;
-  b.Text("HL<c").U32(0).U16(1).U16(closeEarly ? 6 : 5);
-  b.U16(7).U8(0).U8(1).U8(8).U8(1).U8(3);
-  if (closeEarly) b.U16(3).U8(255);
-  b.U16(6)
-      .U8(1)
-      .U8(static_cast<uint32_t>(roles[0]))
-      .U8(static_cast<uint32_t>(roles[1]))
-      .U8(static_cast<uint32_t>(roles[2]));
-  b.U16(6).U8(2).U8(0).U8(1).U8(2);
-  const size_t slots = b.data.size();
-  b.U16(0).U8(3).U8(9).Text("K8").U8(0).U8(8).U8(1);
-  for (int i = 0; i < 8; ++i) b.U8(kPlaneCodes[i]).U8(static_cast<uint32_t>(i));
-  b.Put16(slots, static_cast<uint32_t>(b.data.size() - slots));
-  const size_t micro = b.data.size();
-  b.U16(0).U8(4).U16(1).Text("M1").U8(0).U8(0);
-  b.Put16(micro, static_cast<uint32_t>(b.data.size() - micro));
-  return b;
-}
-
-// Weights table of lines: weight = ID, so the IDs 128 are neutral.
-Bytes WeightLines(int32_t y0 = 0, int32_t x1 = 255) {
-  Bytes b;
-  const uint8_t sig[8] = {0xA9, 0x81, 0x55, 0x27, 0x40, 0xAA, 0x35, 0x4A};
-  for (uint8_t v : sig) b.U8(v);
-  b.U16(1).U16(0).U16(255).U16(1).U16(2).U8(8).U8(3).U8(1);
-  b.data.resize(32);
-  const uint32_t lines = 32 + 8 * 8;
-  for (int e = 0; e < 8; ++e) b.U16(kPlaneCodes[e]).U16(lines).U16(lines).U16(lines);
-  b.U16(0).U16(static_cast<uint32_t>(y0)).U16(static_cast<uint32_t>(x1)).U16(255);
-  return b;
 }
 
 struct StatusJob {

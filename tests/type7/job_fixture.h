@@ -1,7 +1,5 @@
-// A whole gray job put together from readable pieces: a selection table, a chunked profile whose
-// ink table the test chooses, a shared dot-size curve and a 16 x 16 threshold matrix whose cells
-// spread evenly over the full-dot scale, so that what a flat patch should print follows from
-// arithmetic.
+// A whole gray job through both handles, from the blocks of gray_blocks.h, so that what a flat
+// patch should print follows from arithmetic.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,125 +13,10 @@
 
 #include "imaging/common/handles.h"
 #include "imaging/type7/kind2_context.h"
+#include "gray_blocks.h"
 #include "imaging/type7/type7_context.h"
 
 namespace korvane::imaging::test {
-
-inline constexpr int32_t kCmmId = 40;
-inline constexpr int32_t kInkId = 41;
-inline constexpr int32_t kSmbId = 42;
-inline constexpr int32_t kSide = 16;
-// Channel codes of the profile's columns: column p is plane p's ink.
-inline constexpr uint8_t kPlaneCodes[8] = {1, 2, 3, 0, 4, 5, 7, 11};
-
-class Bytes {
- public:
-  std::vector<uint8_t> data;
-  Bytes& U8(uint32_t v) {
-    data.push_back(static_cast<uint8_t>(v));
-    return *this;
-  }
-  Bytes& U16(uint32_t v) { return U8(v).U8(v >> 8); }
-  Bytes& U32(uint32_t v) { return U16(v).U16(v >> 16); }
-  Bytes& Text(const char* s) {
-    while (*s != 0) U8(static_cast<uint8_t>(*s++));
-    return *this;
-  }
-  void Put16(size_t at, uint32_t v) {
-    data[at] = static_cast<uint8_t>(v);
-    data[at + 1] = static_cast<uint8_t>(v >> 8);
-  }
-  void Put32(size_t at, uint32_t v) {
-    Put16(at, v);
-    Put16(at + 2, v >> 16);
-  }
-  ByteSpan span() const { return ByteSpan(data.data(), data.size()); }
-};
-
-inline std::string SelectionText(int32_t screenMode, int32_t outBit, int32_t h, int32_t v) {
-  const std::string row = std::string("Dither Mono plain 0 ") + std::to_string(h) + " " + std::to_string(v) +
-                          " " + std::to_string(outBit) + " K8 " + std::to_string(kCmmId) + " " +
-                          std::to_string(kInkId) + " " + std::to_string(kSmbId) + " M1\r\n";
-  (void)screenMode;
-  return "gray engine table\r\n//512 release\r\nskipped\r\n"
-         "Halftone DocType media subType H-RES V-RES OUT_BIT ink_set CMM-ID INK-ID SMB-ID Micro\r\n" +
-         std::string("Diffusion Mono plain 0 ") + std::to_string(h) + " " + std::to_string(v) + " " +
-         std::to_string(outBit) + " K8 " + std::to_string(kCmmId) + " " + std::to_string(kInkId) + " " +
-         std::to_string(kSmbId) + " M1\r\n" + row +
-         "//\r\nS0 Diffusion S2 Dither\r\n0 plain glossy\r\nD0 D1 D2 D3 D4 D5 D6 Mono\r\n";
-}
-
-// A profile with an "inkd" chunk (the ink limit in 1/255 of full scale at chunk offset 26) and an
-// "abwp" table of 256 rows over the eight inks, full scale 4080, power reference 1.
-inline Bytes Profile(const std::function<uint16_t(int32_t row, int32_t column)>& ink, int32_t limit = 32767,
-                     const uint8_t* codes = kPlaneCodes, Bytes* extra = nullptr) {
-  Bytes b;
-  b.data.resize(20);
-  const int32_t chunks = extra != nullptr ? 3 : 2;
-  b.U32(static_cast<uint32_t>(chunks));
-  const size_t dir = b.data.size();
-  b.data.resize(dir + 8 * static_cast<size_t>(chunks));
-  const auto entry = [&](int32_t i, const char* tag) {
-    std::memcpy(&b.data[dir + 8 * static_cast<size_t>(i)], tag, 4);
-    b.Put32(dir + 8 * static_cast<size_t>(i) + 4, static_cast<uint32_t>(b.data.size()));
-  };
-  entry(0, "inkd");
-  b.Text("inkd");
-  for (int i = 0; i < 18; ++i) b.U16(i == 11 ? static_cast<uint32_t>(limit) : 0);
-  entry(1, "abwp");
-  b.Text("abwp").U8(0).U8(8).U8(1).U16(256).U16(1).U8(0).U8(0).U16(0);
-  for (int k = 0; k < 8; ++k) b.U8(codes[k]);
-  for (int r = 0; r < 256; ++r) b.U8(static_cast<uint32_t>(r));
-  for (int r = 0; r < 256; ++r)
-    for (int c = 0; c < 8; ++c) b.U16(ink(r, c));
-  if (extra != nullptr) {
-    entry(2, reinterpret_cast<const char*>(extra->data.data()));
-    b.data.insert(b.data.end(), extra->data.begin(), extra->data.end());
-  }
-  return b;
-}
-
-// One curve for every ink: point k = (small, medium, large) of amount 128k.
-inline Bytes SharedCurve(const std::function<LevelTriple(int32_t)>& point) {
-  Bytes b;
-  b.data.resize(32);
-  b.Put32(8, kCurveTypeShared);
-  b.Put16(16, 3);
-  b.Put16(18, 512);
-  b.Put16(20, 16);
-  for (int k = 0; k < 512; ++k) {
-    const LevelTriple p = point(k);
-    b.U16(static_cast<uint32_t>(p.first))
-        .U16(static_cast<uint32_t>(p.second))
-        .U16(static_cast<uint32_t>(p.third));
-  }
-  b.U16(0).U16(0).U16(10).U16(20).U16(30);  // the dot-kind weights behind the curve
-  return b;
-}
-
-// Threshold of matrix cell (x, y): a permutation of 0..255 spread over 0..4079.
-inline int32_t CellThreshold(int32_t x, int32_t y) {
-  return ((x + 16 * y) * 167 & 255) * 4079 / 255;
-}
-
-inline Bytes Matrix(int32_t side = kSide, int32_t height = kSide) {
-  Bytes b;
-  b.data.resize(132);
-  b.Put32(4, 0x472ef9cf);
-  b.data[8] = 3;
-  b.data[9] = 2;
-  b.Put16(10, 132);
-  b.Put16(12, static_cast<uint32_t>(side));
-  b.Put16(14, static_cast<uint32_t>(height));
-  b.data[22] = 2;
-  for (int k = 0; k < 8; ++k) {
-    b.Put16(100 + 4 * static_cast<size_t>(k), static_cast<uint32_t>(3 * k));
-    b.Put16(102 + 4 * static_cast<size_t>(k), static_cast<uint32_t>(2 * k));
-  }
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < side; ++x) b.U16(static_cast<uint32_t>(CellThreshold(x % 16, y % 16)));
-  return b;
-}
 
 struct JobSetup {
   int32_t screenMode = 3;
