@@ -50,4 +50,82 @@ inline void Place(const int16_t* q, const Levels4& l, int32_t a, uint32_t& word0
   word1 |= (((c >> 8) & 0xFF) << OutBit | (c >> 24)) << shift;
 }
 
+// Stores the first bytes of a pair of code words: row 1 first, so that with one output line (both
+// rows at the same address) row 0 is what stays.
+inline void StoreWords(uint8_t* const rows[2], int32_t offset, uint32_t word0, uint32_t word1,
+                       int32_t bytes) {
+  for (int32_t k = 0; k < bytes; ++k) rows[1][offset + k] = static_cast<uint8_t>(word1 >> (8 * k));
+  for (int32_t k = 0; k < bytes; ++k) rows[0][offset + k] = static_cast<uint8_t>(word0 >> (8 * k));
+}
+
+// The zone tables a zone blends between: (first, second) for border, transition and body zones.
+inline void ZoneTables(int32_t zone, int32_t band, int32_t& first, int32_t& second) {
+  constexpr int32_t kB = -1;  // stands for the line's band table
+  constexpr int32_t kFirst[kZones] = {kZoneTableBorder, kZoneTableBorder, kB, kB, kZoneTableBorder};
+  constexpr int32_t kSecond[kZones] = {kZoneTableBorder, kB, kB, kZoneTableBorder, kZoneTableBorder};
+  first = kFirst[zone] == kB ? band : kFirst[zone];
+  second = kSecond[zone] == kB ? band : kSecond[zone];
+}
+
+// One plane's ordered-dither pass over a run, whatever engine fills its blocks.
+struct Pass {
+  const ZoneLayout* clipped;  // the run's zones
+  const ZoneLayout* layout;   // the line's zones, from whose starts a transition is measured
+  int32_t band;               // the line's band table
+  const int16_t* thresholds;
+  int32_t mask;       // matrix cells minus one
+  int32_t matrixPos;  // before the first block
+  int32_t pixelIndex;
+  uint32_t pending[2];
+  uint8_t* outRows[2];
+  int32_t pixelCount;  // of the whole run, for its last partial word
+  int32_t startBit;
+};
+
+// Zone by zone a block every two pixels, the matrix stepping four samples a block, the codes
+// gathered into the two row words and stored four bytes at a time, the run's last partial word
+// at the end. `levels(block, first, second, uniform, w, out)` gives a block's levels in storage
+// order from the zone's two tables, blended with weight w where the zone is not uniform, and
+// answers false for a block that places nothing.
+template <int OutBit, typename Table, typename BlockLevels>
+void Walk(const Pass& pass, const Table& table, BlockLevels levels) {
+  constexpr int32_t kWordPixels = 32 / OutBit;
+  const int16_t* const t = pass.thresholds;
+  int32_t position = pass.matrixPos;
+  int32_t a = pass.pixelIndex;
+  int32_t out = 0;
+  uint32_t word0 = pass.pending[0];
+  uint32_t word1 = pass.pending[1];
+  int32_t block = 0;
+  // Locals, so that the byte stores into the rows do not make the compiler read these again.
+  uint8_t* const rows[2] = {pass.outRows[0], pass.outRows[1]};
+  for (int32_t z = 0; z < kZones; ++z) {
+    const Zone& zone = pass.clipped->zone[z];
+    if (zone.start >= zone.end) continue;
+    int32_t first = 0;
+    int32_t second = 0;
+    ZoneTables(z, pass.band, first, second);
+    const SmbLevel* const tableA = table.zone[first];
+    const SmbLevel* const tableB = table.zone[second];
+    const bool uniform = zone.uniform != 0;
+    const int32_t origin = pass.layout->zone[z].start;
+    for (int32_t x = zone.start; x < zone.end; x += 2, ++block) {
+      position = (position + 4) & pass.mask;
+      const int32_t w = uniform || zone.length == 0 ? 0 : (x - origin) * 32 / zone.length;
+      Levels4 l;
+      if (levels(block, tableA, tableB, uniform, w, l)) Place<OutBit>(t + position, l, a, word0, word1);
+      if (a + 3 < kWordPixels) {
+        a += 2;
+      } else {
+        StoreWords(rows, out, word0, word1, 4);
+        word0 = word1 = 0;
+        out += 4;
+        a = 0;
+      }
+    }
+  }
+  const int32_t bytes = ((pass.pixelCount + pass.startBit) % kWordPixels + 8 / OutBit - 1) / (8 / OutBit);
+  if (bytes > 0 && a != 0) StoreWords(rows, out, word0, word1, bytes);
+}
+
 }  // namespace korvane::imaging::dither

@@ -67,24 +67,8 @@ template <int OutBit, int InkCount>
 void Ht1BlendFirstBlock(int32_t x, const FirstBlockInks& inks, const ZoneLayout& clipped,
                         const ZoneLayout& zones, int32_t band, const SmbTable* tables,
                         FirstBlockLevels& out) {
-  int32_t z = 0;
-  while (z < kZones && clipped.zone[z].end <= x) ++z;
-  if (z == kZones) return;  // beyond the right border: nothing to screen
-  int32_t first = 0;
-  int32_t second = 0;
-  int32_t w = 0;
-  if (z == kLeftBorder || z == kRightBorder) {
-    first = second = kZoneTableBorder;
-  } else if (z == kBody) {
-    first = second = band;
-  } else if (z == kLeftTransition) {
-    first = kZoneTableBorder, second = band;
-    w = (x - zones.zone[z].start) * 32 / clipped.zone[z].length;
-  } else {
-    first = band, second = kZoneTableBorder;
-    w = (x - zones.zone[z].start) * 32 / zones.zone[z].length;
-  }
-  const bool blend = z == kLeftTransition || z == kRightTransition;
+  const auto [first, second, w, blend, none] = HtPickZone(x, clipped, zones, band);
+  if (none) return;
   for (int32_t i = 0; i < SlotsUsed<InkCount>(); ++i) {
     const int32_t slot = SlotAt<InkCount>(i);
     const int32_t plane = kPlaneOfSlot[slot];

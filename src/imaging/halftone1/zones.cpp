@@ -59,9 +59,14 @@ void Ht1EvenZones(ZoneLayout& zones) {
 }
 
 int Ht1ClipZones(const Kind1HalftoneState& state, int32_t firstX, ZoneLayout& clipped) {
-  const int32_t runEnd = state.startX + state.pixelCount;
-  const int32_t evenWidth = EvenUp(state.lineWidth);
-  ZoneLayout copy = state.zones;
+  return HtClipZoneLayout(state.zones, state.lineWidth, state.startX + state.pixelCount, firstX, kKind1Clip,
+                          clipped);
+}
+
+int HtClipZoneLayout(const ZoneLayout& zones, int32_t lineWidth, int32_t runEnd, int32_t firstX,
+                     ZoneClipRule rule, ZoneLayout& clipped) {
+  const int32_t evenWidth = EvenUp(lineWidth);
+  ZoneLayout copy = zones;
   Zone& left = copy.zone[kLeftTransition];
   Zone& right = copy.zone[kRightTransition];
   if (right.start < left.end) {
@@ -79,7 +84,10 @@ int Ht1ClipZones(const Kind1HalftoneState& state, int32_t firstX, ZoneLayout& cl
     clipped.zone[first].start = firstX;
     for (int32_t z = 0; z < first; ++z) clipped.zone[z].start = clipped.zone[z].end = 0;
   } else if (firstX == evenWidth) {
-    for (Zone& zone : clipped.zone) zone.start = runEnd;
+    for (Zone& zone : clipped.zone) {
+      zone.start = runEnd;
+      if (rule.emptyAtEvenWidth) zone.end = runEnd;
+    }
   } else {
     return kImgBadData;
   }
@@ -104,7 +112,23 @@ int Ht1ClipZones(const Kind1HalftoneState& state, int32_t firstX, ZoneLayout& cl
     return kImgBadData;
   }
   Ht1EvenZones(clipped);
+  if (rule.endsCutToRun) {
+    for (Zone& zone : clipped.zone) zone.end = zone.end < runEnd ? zone.end : runEnd;
+  }
   return 0;
+}
+
+ZonePick HtPickZone(int32_t x, const ZoneLayout& clipped, const ZoneLayout& zones, int32_t band) {
+  int32_t z = 0;
+  while (z < kZones && clipped.zone[z].end <= x) ++z;
+  if (z == kZones) return {0, 0, 0, false, true};  // beyond the right border: nothing to screen
+  if (z == kLeftBorder || z == kRightBorder) return {kZoneTableBorder, kZoneTableBorder, 0, false, false};
+  if (z == kBody) return {band, band, 0, false, false};
+  // Lengths are never changed by clipping, so the clipped and the unclipped length are one.
+  const Zone& zone = zones.zone[z];
+  const int32_t w = zone.length > 0 ? (x - zone.start) * 32 / zone.length : 0;
+  if (z == kLeftTransition) return {kZoneTableBorder, band, w, true, false};
+  return {band, kZoneTableBorder, w, true, false};
 }
 
 int32_t HtVerticalBand(int32_t line, const VerticalBands& bands) {
@@ -117,35 +141,20 @@ int32_t HtVerticalBand(int32_t line, const VerticalBands& bands) {
   return kZoneTableBorder;
 }
 
+VerticalBlend HtVerticalBlend(int32_t line, const VerticalBands& bands, const VerticalBands& bandsCopy) {
+  const int32_t* b = bands.bound;
+  const bool top = line < bandsCopy.bound[2];
+  const int64_t lo = top ? b[1] : b[3];
+  const int64_t hi = top ? b[2] : b[4];
+  const int32_t w = hi > lo ? static_cast<int32_t>((hi - line) * 32 / (hi - lo)) : 32;
+  if (top) return {w, kZoneTableBody, kZoneTableBorder};
+  return {w, kZoneTableBorder, kZoneTableBody};
+}
+
 template <int OutBit>
 void Ht1BlendVertical(int32_t line, SmbTable* tables, const VerticalBands& bands,
                       const VerticalBands& bandsCopy) {
-  // Next to the border the blend is the border's table, next to the body the body's.
-  const int32_t* b = bands.bound;
-  int32_t w = 0;
-  int32_t first = kZoneTableBody;
-  int32_t second = kZoneTableBorder;
-  if (line < bandsCopy.bound[2]) {
-    const int32_t span = b[2] - b[1];
-    w = span > 0 ? static_cast<int32_t>((int64_t{b[2]} - line) * 32 / span) : 32;
-  } else {
-    const int32_t span = b[4] - b[3];
-    w = span > 0 ? static_cast<int32_t>((int64_t{b[4]} - line) * 32 / span) : 32;
-    first = kZoneTableBorder;
-    second = kZoneTableBody;
-  }
-  for (int32_t slot = 0; slot < kSmbSlots; ++slot) {
-    SmbLevel* out = tables[slot].zone[kZoneTableBlend];
-    const SmbLevel* a = tables[slot].zone[first];
-    const SmbLevel* c = tables[slot].zone[second];
-    for (int32_t i = 0; i < kSmbLevels; ++i) {
-      out[i].large = Ht1Blend(a[i].large, c[i].large, w);
-      if constexpr (OutBit == 2) {
-        out[i].any = Ht1Blend(a[i].any, c[i].any, w);
-        out[i].medium = Ht1Blend(a[i].medium, c[i].medium, w);
-      }
-    }
-  }
+  HtBlendVerticalTables<OutBit>(line, tables, kSmbSlots, bands, bandsCopy);
 }
 
 template void Ht1BlendVertical<1>(int32_t, SmbTable*, const VerticalBands&, const VerticalBands&);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "imaging/common/engines.h"
+#include "imaging/halftone1/kind1_engine.h"
 #include "imaging/halftone1/threshold.h"
 #include "imaging/halftone1/zones.h"
 #include "imaging/type7/kind2_context.h"
@@ -15,19 +16,9 @@ constexpr int32_t kInkCombinationBlock = 991;
 constexpr int32_t kHt2InputLayout = 3;
 constexpr int32_t kMatrixBlocks[4] = {701, 702, 703, 704};
 
+// Kind 1's ink counts, less the four-ink systems, which kind 2 has no planes for.
 int32_t PlaneCount(int32_t inkSystem) {
-  switch (inkSystem) {
-    case 3:
-      return 6;
-    case 4:
-    case 6:
-    case 7:
-      return 7;
-    case 9:
-      return 8;
-    default:
-      return -1;
-  }
+  return inkSystem == 1 || inkSystem == 5 ? -1 : Ht1InkCount(inkSystem);
 }
 
 int32_t RoundUpTo4Plus(int64_t v) {

@@ -24,82 +24,8 @@ uint32_t AmountOf(const uint8_t* gray, int32_t g, int32_t p) {
   return (p & 1) == 0 ? word >> 16 : word & 0xFFFFu;
 }
 
-int32_t EvenUp(int32_t v) {
-  return v + (v & 1);
-}
-
-// Zones cut to the part of the run from s to its end, each evened to whole blocks.
 int ClipZones(const Kind2HalftoneContext& c, int32_t s, ZoneLayout& clipped) {
-  const int32_t e = c.startX + c.pixelCount;
-  const int32_t w = EvenUp(c.lineWidth);
-  ZoneLayout copy = c.zones;
-  Zone& left = copy.zone[kLeftTransition];
-  Zone& right = copy.zone[kRightTransition];
-  if (right.start < left.end) {
-    const int32_t m = EvenUp((left.end + right.start) / 2);
-    left.end = m;
-    right.start = m;
-  }
-  clipped = copy;
-  int32_t first = -1;
-  for (int32_t z = 0; z < kZones && first < 0; ++z)
-    if (copy.zone[z].start <= s && s < copy.zone[z].end) first = z;
-  if (first >= 0) {
-    for (int32_t z = 0; z < first; ++z) clipped.zone[z].start = clipped.zone[z].end = 0;
-    clipped.zone[first].start = s;
-  } else if (s == w) {
-    for (Zone& zone : clipped.zone) zone.start = zone.end = e;
-  } else {
-    return kImgBadData;
-  }
-  // Nothing left after s: the end search below must not reopen a zone before s.
-  if (e <= s) {
-    for (Zone& zone : clipped.zone) zone.start = zone.end = s;
-    return kImgOk;
-  }
-  int32_t last = -1;
-  for (int32_t z = 0; z < kZones && last < 0; ++z)
-    if (copy.zone[z].start < e && e <= copy.zone[z].end) last = z;
-  if (last >= 0) {
-    clipped.zone[last].end = e;
-    for (int32_t z = last + 1; z < kZones; ++z) clipped.zone[z].start = clipped.zone[z].end = 0;
-  } else if (e == 0) {
-    for (Zone& zone : clipped.zone) zone.start = zone.end = 0;
-  } else {
-    return kImgBadData;
-  }
-  Ht1EvenZones(clipped);
-  for (Zone& zone : clipped.zone) zone.end = std::min(zone.end, e);
-  return kImgOk;
-}
-
-// Zone table 2 of slots 0 to 7 for a line of a vertical transition.
-template <int OutBit>
-void BlendVertical(Kind2HalftoneContext& c) {
-  const int32_t* b = c.verticalBands.bound;
-  const int64_t y = c.lineNumber;
-  const bool top = y < c.verticalBandsCopy.bound[2];
-  const int64_t lo = top ? b[1] : b[3];
-  const int64_t hi = top ? b[2] : b[4];
-  const int32_t u = hi > lo ? static_cast<int32_t>((hi - y) * 32 / (hi - lo)) : 32;
-  const int32_t inner = top ? kZoneTableBody : kZoneTableBorder;
-  const int32_t outer = top ? kZoneTableBorder : kZoneTableBody;
-  for (int32_t slot = 0; slot < kMaxInks; ++slot) {
-    Ht2DotTable& t = c.dotTables[slot];
-    for (int32_t v = 0; v < kHt2Levels; ++v) {
-      const SmbLevel& a = t.zone[inner][v];
-      const SmbLevel& o = t.zone[outer][v];
-      SmbLevel& out = t.zone[kZoneTableBlend][v];
-      const auto mix = [u](int32_t p, int32_t q) {
-        return static_cast<int32_t>(((32 - int64_t{u}) * p + int64_t{u} * q) / 32);
-      };
-      out.large = mix(a.large, o.large);
-      if constexpr (OutBit == 2) {
-        out.any = mix(a.any, o.any);
-        out.medium = mix(a.medium, o.medium);
-      }
-    }
-  }
+  return HtClipZoneLayout(c.zones, c.lineWidth, c.startX + c.pixelCount, s, kKind2Clip, clipped);
 }
 
 void ResetErrorRows(Kind2HalftoneContext& c) {
@@ -151,36 +77,24 @@ void ConvertBlocks(Kind2HalftoneContext& c, int32_t patternPos, int32_t x, const
 template <int OutBit>
 void BlendFirstBlock(const Kind2HalftoneContext& c, int32_t x, const uint32_t amounts[4][kHt2Planes],
                      const ZoneLayout& clipped, int32_t band, FirstBlockLevels& out) {
-  const Zone* z = clipped.zone;
-  const Zone* u = c.zones.zone;
-  const auto weight = [x](const Zone& zone) {
-    return zone.length > 0 ? (x - zone.start) * 32 / zone.length : 0;
-  };
+  const auto [first, second, w, blend, none] = HtPickZone(x, clipped, c.zones, band);
+  if (none) return;
   for (int32_t p = 0; p < kHt2Planes; ++p) {
     const int32_t slot = kSlotOfPlane[p];
     const Ht2DotTable& t = c.dotTables[slot];
     for (int32_t j = 0; j < 4; ++j) {
       const uint32_t v = Ht2Entry(amounts[j][p]);
+      const SmbLevel& a = t.zone[first][v];
       SmbLevel& level = out.level[slot][j];
-      const auto blend = [&](int32_t first, int32_t second, int32_t w) {
-        const SmbLevel& a = t.zone[first][v];
-        const SmbLevel& b = t.zone[second][v];
-        level.large = Ht1Blend(a.large, b.large, w);
-        if constexpr (OutBit == 2) {
-          level.any = Ht1Blend(a.any, b.any, w);
-          level.medium = Ht1Blend(a.medium, b.medium, w);
-        }
-      };
-      if (x < z[kLeftBorder].end) {
-        level = t.zone[kZoneTableBorder][v];
-      } else if (x < z[kLeftTransition].end) {
-        blend(kZoneTableBorder, band, weight(u[kLeftTransition]));
-      } else if (x < z[kBody].end) {
-        level = t.zone[band][v];
-      } else if (x >= z[kRightTransition].end) {
-        if (x < z[kRightBorder].end) level = t.zone[kZoneTableBorder][v];
-      } else {
-        blend(band, kZoneTableBorder, weight(u[kRightTransition]));
+      if (!blend) {
+        level = a;
+        continue;
+      }
+      const SmbLevel& b = t.zone[second][v];
+      level.large = Ht1Blend(a.large, b.large, w);
+      if constexpr (OutBit == 2) {
+        level.any = Ht1Blend(a.any, b.any, w);
+        level.medium = Ht1Blend(a.medium, b.medium, w);
       }
     }
   }
@@ -205,7 +119,8 @@ int ScreenRun(Kind2HalftoneContext& c) {
   if (const int code = ClipZones(c, c.startX, clipped); code != 0) return code;
   const int32_t band = HtVerticalBand(c.lineNumber, c.verticalBandsCopy);
   if (band < 0) return kImgUnsupported;
-  if (band == kZoneTableBlend) BlendVertical<OutBit>(c);
+  if (band == kZoneTableBlend)
+    HtBlendVerticalTables<OutBit>(c.lineNumber, c.dotTables, kMaxInks, c.verticalBands, c.verticalBandsCopy);
   ResetErrorRows(c);
 
   const int32_t b = c.startBit;
