@@ -1,6 +1,7 @@
 // Colour type 7's readers and transforms, each on a small hand-made block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -177,6 +178,59 @@ TEST(Tones, BalanceNeedsItsTables) {
   auto c = Loaded(Ramp);
   c->sliders.balanceB = 75;
   EXPECT_EQ(Clr7AdjustTones(*c), kImgUnsupported);
+}
+
+// A "ctcn" chunk of kind 4, scale type 1 (hundredths), ranges -75 to 75, every code with the
+// four-value record `four` (code 3: `four3`) and the six-value record {50, -30, 0, -50, 50, -50}.
+// The six points of a code are (A2, B4), (A0, B2), (A3, B5), (A1, B3), (-75, B1), (75, B0).
+Bytes Balance(const int16_t (&four)[4], const int16_t (&four3)[4]) {
+  Bytes b;
+  b.Text("ctcn").U8(8).U8(1).U8(4).U8(1);
+  for (const uint8_t code : kPlaneCodes) b.U8(code);
+  for (int k = 0; k < 3; ++k) b.U16(75).U16(static_cast<uint16_t>(-75));
+  for (const uint8_t code : kPlaneCodes)
+    for (int k = 0; k < 4; ++k) b.U16(static_cast<uint16_t>(code == 3 ? four3[k] : four[k]));
+  constexpr int16_t kSix[6] = {50, -30, 0, -50, 50, -50};
+  for (int e = 0; e < 8; ++e)
+    for (const int16_t v : kSix) b.U16(static_cast<uint16_t>(v));
+  return b;
+}
+
+TEST(Tones, BalanceScalesTheThreeGroupsThroughTheirPoints) {
+  // With A = {-50, 50, -25, 25} the points sorted are (-75, -30), (-50, 0), (-25, 50), (25, -50),
+  // (50, -50), (75, 50). Code 3's A = {-50, 50, -75, 25} puts (-75, 50) before (-75, -30).
+  constexpr int16_t kFour[4] = {-50, 50, -25, 25};
+  constexpr int16_t kFour3[4] = {-50, 50, -75, 25};
+  struct Case {
+    int32_t a, b;
+    double factors[3];  // codes 1 and 4, codes 2 and 5, code 3
+  };
+  const Case cases[] = {
+      // (0, 75): x = -37.5 gives 25 between (-50, 0) and (-25, 50); y = 37.5 gives -50 between
+      // (25, -50) and (50, -50); z = 75 the last point, 50.
+      {0, 75, {1.25, 0.5, 1.5}},
+      // (0, -75): x = 37.5 gives -50, y = -37.5 gives 25; z = -75 meets the two points at -75,
+      // whose segment has no width: it stands for its first point, 50.
+      {0, -75, {0.5, 1.25, 1.5}},
+  };
+  for (const Case& k : cases) {
+    auto c = Context();
+    c->sliders = {k.a, k.b, 1, 0, 0, 0, 0, 0, 0};
+    Bytes balance = Balance(kFour, kFour3);
+    const auto ink = [](int32_t r, int32_t) { return static_cast<uint16_t>(200 * r); };
+    ASSERT_EQ(Clr7ReadProfile(Profile(ink, 32767, kPlaneCodes, &balance).span(), c->info), 0);
+    ASSERT_EQ(Clr7AdjustTones(*c), 0) << k.b;
+    constexpr int32_t kGroupOfColumn[8] = {0, 1, 2, -1, 0, 1, -1, -1};  // codes 1, 2, 3, 0, 4, 5, 7, 11
+    for (int32_t r = 0; r < 256; ++r) {
+      for (int32_t col = 0; col < 8; ++col) {
+        const int32_t g = kGroupOfColumn[col];
+        // Products truncate; amounts pushed past 16 bits saturate.
+        const int64_t want =
+            g < 0 ? 200 * r : std::min<int64_t>(static_cast<int64_t>(200 * r * k.factors[g]), 65535);
+        ASSERT_EQ(c->info.inkTable[8 * r + col], want) << k.b << " row " << r << " column " << col;
+      }
+    }
+  }
 }
 
 TEST(InkLimit, ScalesTheGroupsOfTheHeaviestRowUntilItFits) {

@@ -90,7 +90,9 @@ inline Bytes Profile(const std::function<uint16_t(int32_t row, int32_t column)>&
 }
 
 // One curve for every ink: point k = (small, medium, large) of amount 128k.
-inline Bytes SharedCurve(const std::function<LevelTriple(int32_t)>& point) {
+// The dot-kind weights behind the curve (small, medium, large) follow the points.
+inline Bytes SharedCurve(const std::function<LevelTriple(int32_t)>& point,
+                         const LevelTriple& weights = {10, 20, 30}) {
   Bytes b;
   b.data.resize(32);
   b.Put32(8, kCurveTypeShared);
@@ -103,7 +105,10 @@ inline Bytes SharedCurve(const std::function<LevelTriple(int32_t)>& point) {
         .U16(static_cast<uint32_t>(p.second))
         .U16(static_cast<uint32_t>(p.third));
   }
-  b.U16(0).U16(0).U16(10).U16(20).U16(30);  // the dot-kind weights behind the curve
+  b.U16(0).U16(0);
+  b.U16(static_cast<uint32_t>(weights.first))
+      .U16(static_cast<uint32_t>(weights.second))
+      .U16(static_cast<uint32_t>(weights.third));
   return b;
 }
 
@@ -143,11 +148,15 @@ inline std::string IcData(int32_t inkNum = 8, int32_t step = 1) {
          "<default_nc_range=1>\n<mode>\n360 360 single a 1 &\n* * single n 1 &\n</mode>\n</ic_data>\n";
 }
 
-// Rows 0 to 20 over the two levels 0 and 65535; row 20 halves every amount, the others keep it.
-inline Bytes CorrectionTable() {
+// Rows 0 to rows - 1 over the given levels; row 20 scales every amount by top / 65535, the others
+// keep it.
+inline Bytes CorrectionTable(const std::vector<uint32_t>& levels = {0, 65535}, int32_t rows = 21,
+                             uint32_t top = 32767) {
   Bytes b;
-  b.Text("abwp").U16(2).U16(0).U16(65535);
-  for (int r = 0; r <= 20; ++r) b.U16(0).U16(r == 20 ? 32767 : 65535);
+  b.Text("abwp").U16(static_cast<uint32_t>(levels.size()));
+  for (const uint32_t l : levels) b.U16(l);
+  for (int32_t r = 0; r < rows; ++r)
+    for (const uint32_t l : levels) b.U16(r == 20 ? static_cast<uint32_t>(uint64_t{l} * top / 65535) : l);
   return b;
 }
 
@@ -160,23 +169,30 @@ inline std::vector<uint8_t> IdStrings(uint8_t value) {
 }
 
 // Block 991: 8 slots, 1 group, 3 components, IDs in slot-major order, slot i printing plane i's ink.
-inline Bytes Combination(const int32_t (&roles)[3] = {1, 0, 2}, bool closeEarly = false) {
+struct CombinationSpec {
+  int32_t roles[3] = {1, 0, 2};
+  int32_t orders[3] = {0, 1, 2};
+  uint8_t group = 0;        // the group the Micro name picks
+  bool closeEarly = false;  // an end record before the others
+};
+
+inline Bytes Combination(const CombinationSpec& spec = {}) {
   Bytes b;
-  b.Text("HL<c").U32(0).U16(1).U16(closeEarly ? 6 : 5);
+  b.Text("HL<c").U32(0).U16(1).U16(spec.closeEarly ? 6 : 5);
   b.U16(7).U8(0).U8(1).U8(8).U8(1).U8(3);
-  if (closeEarly) b.U16(3).U8(255);
-  b.U16(6)
-      .U8(1)
-      .U8(static_cast<uint32_t>(roles[0]))
-      .U8(static_cast<uint32_t>(roles[1]))
-      .U8(static_cast<uint32_t>(roles[2]));
-  b.U16(6).U8(2).U8(0).U8(1).U8(2);
+  if (spec.closeEarly) b.U16(3).U8(255);
+  for (const auto& [kind, v] : {std::pair{1u, spec.roles}, std::pair{2u, spec.orders}})
+    b.U16(6)
+        .U8(kind)
+        .U8(static_cast<uint32_t>(v[0]))
+        .U8(static_cast<uint32_t>(v[1]))
+        .U8(static_cast<uint32_t>(v[2]));
   const size_t slots = b.data.size();
   b.U16(0).U8(3).U8(9).Text("K8").U8(0).U8(8).U8(1);
   for (int i = 0; i < 8; ++i) b.U8(kPlaneCodes[i]).U8(static_cast<uint32_t>(i));
   b.Put16(slots, static_cast<uint32_t>(b.data.size() - slots));
   const size_t micro = b.data.size();
-  b.U16(0).U8(4).U16(1).Text("M1").U8(0).U8(0);
+  b.U16(0).U8(4).U16(1).Text("M1").U8(0).U8(spec.group);
   b.Put16(micro, static_cast<uint32_t>(b.data.size() - micro));
   return b;
 }

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "gray_blocks.h"
 #include "imaging/common/handles.h"
 #include "imaging/type7/kind2_context.h"
-#include "gray_blocks.h"
 #include "imaging/type7/type7_context.h"
 
 namespace korvane::imaging::test {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "job_fixture.h"
 
@@ -161,27 +163,31 @@ TEST(Screening, DiffusedPlanesMatchTheirLevelInEveryBody) {
 }
 
 TEST(Screening, ALineScreenedInRunsEqualsTheLineScreenedWhole) {
+  // Cuts at even pixels start a run inside a byte, never inside a block: a run that starts inside
+  // a block takes its matrix columns from its own first pixel, one column on from the whole line's.
+  const std::vector<int32_t> cutSets[] = {{0, 14, 30, 52, 64}, {0, 2, 4, 40, 62, 64}};
   for (const int32_t outBit : {1, 2}) {
-    SCOPED_TRACE(outBit);
-    JobSetup setup;
-    setup.outBit = outBit;
-    Job whole(setup);
-    whole.Load(Ink, Curve);
-    Job pieces(setup);
-    pieces.Load(Ink, Curve);
-    const auto picture = [](int32_t x, int32_t y) { return static_cast<uint8_t>((x * 37 + y * 11) & 255); };
-    whole.ClearRows();
-    ASSERT_EQ(whole.Run(4, picture), 0);
-    pieces.ClearRows(0xA5);
-    // Cuts at even pixels: a run may start inside a byte, never inside a block.
-    const int32_t cuts[] = {0, 14, 30, 52, 64};
-    for (int i = 0; i + 1 < 5; ++i) {
-      const int32_t from = cuts[i];
-      ASSERT_EQ(pieces.Run(4, picture, 2, from, cuts[i + 1] - from, from % (8 / outBit)), 0) << from;
+    for (const std::vector<int32_t>& cuts : cutSets) {
+      SCOPED_TRACE("outBit " + std::to_string(outBit) + " cuts from " + std::to_string(cuts[1]));
+      JobSetup setup;
+      setup.outBit = outBit;
+      Job whole(setup);
+      whole.Load(Ink, Curve);
+      Job pieces(setup);
+      pieces.Load(Ink, Curve);
+      const auto picture = [](int32_t x, int32_t y) { return static_cast<uint8_t>((x * 37 + y * 11) & 255); };
+      whole.ClearRows();
+      ASSERT_EQ(whole.Run(4, picture), 0);
+      pieces.ClearRows(0xA5);
+      for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const int32_t from = cuts[i];
+        ASSERT_EQ(pieces.Run(4, picture, 2, from, cuts[i + 1] - from, from % (8 / outBit)), 0) << from;
+      }
+      for (int r = 0; r < 2; ++r)
+        for (int32_t p = 0; p < 8; ++p)
+          for (int32_t x = 0; x < 64; ++x)
+            ASSERT_EQ(pieces.Code(r, p, x), whole.Code(r, p, x)) << r << " " << p << " " << x;
     }
-    for (int r = 0; r < 2; ++r)
-      for (int32_t p = 0; p < 8; ++p)
-        for (int32_t x = 0; x < 64; ++x) ASSERT_EQ(pieces.Code(r, p, x), whole.Code(r, p, x)) << r << p << x;
   }
 }
 
