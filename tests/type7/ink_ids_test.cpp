@@ -216,6 +216,31 @@ TEST(HalftoneIds, NeutralIdsKeepTheDotTablesOthersRebuildThem) {
   }
 }
 
+TEST(HalftoneIds, RunsWaitForTheInkIdBlocks) {
+  const auto gray = [](int32_t, int32_t) { return uint8_t{100}; };
+  for (const bool goodWeights : {true, false}) {
+    StatusJob s(160);
+    Job job(s.setup);
+    int32_t next = 0;
+    ASSERT_EQ(job.CreateColour(next), 0);
+    const std::string text = SelectionText(3, 2, 720, 720);
+    ASSERT_EQ(job.LoadColour(TextSpan(text), next), 0);
+    ASSERT_EQ(job.LoadColour(Profile(Ramp).span(), next), 0);
+    ASSERT_EQ(job.CreateHalftone(next), 0);
+    ASSERT_EQ(job.LoadHalftone(SharedCurve(Curve).span(), next), 0);
+    ASSERT_EQ(job.LoadHalftone(Matrix().span(), next), 0);
+    ASSERT_EQ(next, 991);
+    job.ClearRows();
+    EXPECT_EQ(job.Run(0, gray), kImgBadData);  // the dot sizes are not yet the printer's
+    ASSERT_EQ(job.LoadHalftone(Combination().span(), next), 0);
+    EXPECT_EQ(job.Run(0, gray), kImgBadData);
+    // A weights table that fails leaves the engine fit only to be destroyed.
+    EXPECT_EQ(job.LoadHalftone((goodWeights ? WeightLines() : WeightLines(0, 0)).span(), next),
+              goodWeights ? 0 : kImgBadData);
+    EXPECT_EQ(job.Run(0, gray), goodWeights ? 0 : kImgBadData);
+  }
+}
+
 TEST(HalftoneIds, MalformedBlocksAreRefused) {
   struct Case {
     const char* what;

@@ -71,6 +71,7 @@ struct Kind2HalftoneContext {
   int64_t rebuildScratch[1024];
   int32_t planeCount;
   int32_t loadStep;
+  int32_t loadComplete;  // 1 once the last block was taken; a failed step clears it for good
   // Run fields, rewritten by every run.
   int32_t inputChannels;
   int32_t lineWidth;

@@ -237,6 +237,7 @@ int Ht2Create(const BandRecord* band, const EngineInfoList* engines, int32_t, in
 int Ht2LoadBlock(void* context, ByteSpan block, int32_t* outNext) {
   if (context == nullptr || outNext == nullptr) return kImgUnsupported;
   auto& c = *static_cast<Kind2HalftoneContext*>(context);
+  c.loadComplete = 0;
   switch (c.loadStep) {
     case kWantCurves: {
       c.loadStep = kWantMatrix;
@@ -257,6 +258,7 @@ int Ht2LoadBlock(void* context, ByteSpan block, int32_t* outNext) {
       c.verticalBands = {{0, 0, 0, 0x7ffffffe, 0x7ffffffe, 0x7ffffffe}};
       c.verticalBandsCopy = c.verticalBands;
       *outNext = c.inkIds.flag == 1 ? kInkCombinationBlock : kNoMoreBlocks;
+      c.loadComplete = *outNext == kNoMoreBlocks ? 1 : 0;
       return kImgOk;
     }
     case kWantCombination: {
@@ -270,6 +272,7 @@ int Ht2LoadBlock(void* context, ByteSpan block, int32_t* outNext) {
       if (const int code = Ht2ReadIcTable(block, c.icTable); code != 0) return code;
       if (const int code = Ht2RebuildDotTables(c); code != 0) return code;
       *outNext = kNoMoreBlocks;
+      c.loadComplete = 1;
       return kImgOk;
     }
     default:
@@ -282,9 +285,9 @@ int Ht2ProcessLines(void* context, const uint8_t* const* lines, uint8_t* const* 
                     int32_t lineCount, int32_t y, int32_t, int32_t) {
   if (context == nullptr || lines == nullptr || planeRows == nullptr) return kImgUnsupported;
   auto& c = *static_cast<Kind2HalftoneContext*>(context);
-  // Loading must be complete: the matrix and the work rows come with its second step.
-  if (c.loadStep < kWantCombination || c.matrix.thresholds == nullptr || c.errorArea == nullptr)
-    return kImgBadData;
+  // Loading must be complete: a run before the matrix has no thresholds, one before the ink-ID
+  // blocks would print with dot sizes the printer's inks do not have.
+  if (c.loadComplete != 1) return kImgBadData;
   c.startBit = startBit;
   c.pixelCount = pixelCount;
   c.startX = startPixel;
