@@ -267,8 +267,10 @@ TEST(InkLimit, ScalesTheGroupsOfTheHeaviestRowUntilItFits) {
   EXPECT_EQ(c->info.inkTable[8 * 100 + 4], 1000);
 
   // A profile without a usable limit cannot be held to one.
-  c = Loaded(Ramp, 0);
-  EXPECT_EQ(Clr7AdjustTones(*c), kImgBadData);
+  for (const int32_t unusable : {0, -5}) {
+    c = Loaded(Ramp, unusable);
+    EXPECT_EQ(Clr7AdjustTones(*c), kImgBadData) << unusable;
+  }
 }
 
 TEST(Load, ProfileChainEndsAfterTheProfileAndPacksPerPlane) {
