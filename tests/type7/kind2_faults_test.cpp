@@ -112,5 +112,30 @@ TEST(Kind2, ARunInTheMiddleOfAByteKeepsTheBitsBeforeIt) {
   }
 }
 
+TEST(Kind2, ARunWithoutBlocksStillDrawsAndFlushesEveryDiffusedPlane) {
+  for (const auto& [outBit, v] : {std::pair{2, 720}, std::pair{2, 360}, std::pair{1, 360}}) {
+    JobSetup setup;
+    setup.screenMode = 1;
+    setup.outBit = outBit;
+    setup.resolutionY = v;
+    Job job(setup);
+    job.Load(Flat, Curve);
+    Kind2HalftoneContext& c = job.kind2();
+    for (int32_t k = 5; k <= 7; ++k) c.errorRowsA[k][0] = c.errorRowsA[k][1] = c.errorRowsB[k][0] = 9;
+    MersenneTwister before = c.mt;
+    job.ClearRows();
+    ASSERT_EQ(job.Run(0, Gray, 2, 0, 0), 0);
+    // Planes 4 to 6 each take one number and leave their pending cells, still 0, at columns 0 and 1
+    // of the rows they diffuse into (2-bit: both rows; 1-bit: errorRowsA alone).
+    for (int32_t k = 5; k <= 7; ++k) {
+      EXPECT_EQ(c.errorRowsA[k][0], 0) << outBit << " " << k;
+      EXPECT_EQ(c.errorRowsA[k][1], 0) << outBit << " " << k;
+      EXPECT_EQ(c.errorRowsB[k][0], outBit == 2 ? 0 : 9) << outBit << " " << k;
+    }
+    for (int i = 0; i < 3; ++i) Ht1Random(before);
+    EXPECT_EQ(Ht2Random(c), Ht1Random(before)) << outBit;
+  }
+}
+
 }  // namespace
 }  // namespace korvane::imaging::test

@@ -32,10 +32,7 @@ class IcReader {
   explicit IcReader(ByteSpan text) : lines_(text, false) {}
 
   // The next line; false at the end of the text, at a blank line and for one too long to hold.
-  bool Next(std::string& line) {
-    if (!lines_.Next(line) || line.empty() || line.size() > kMaxLine) return false;
-    return true;
-  }
+  bool Next(std::string& line) { return lines_.Next(line) && !line.empty() && line.size() <= kMaxLine; }
 
   // "<key=digits>".
   bool Key(const char* key, int32_t& value) {

@@ -241,7 +241,7 @@ double LimitFactor(double share, int64_t excess, int32_t amount) {
 void Clr7LimitInk(Type7ColourInfoRecord& r, int32_t limit) {
   const int32_t rows = std::clamp(r.rowCount, 0, kClr7Rows);
   const int32_t channels = std::clamp(r.channelCount, 0, kClr7Channels);
-  const size_t cells = static_cast<size_t>(rows * channels);
+  const size_t cells = static_cast<size_t>(rows) * static_cast<size_t>(channels);
   if (cells == 0) return;
   const int32_t c1 = Clr7FindChannel(r, 1), c2 = Clr7FindChannel(r, 2), c3 = Clr7FindChannel(r, 3);
   const int32_t c4 = Clr7FindChannel(r, 4), c5 = Clr7FindChannel(r, 5);

@@ -71,7 +71,7 @@ int Clr7ReadDirectory(Type7ColourContext& c, int32_t& nextBlock) {
     if (n > 0 && !in.Holds(3, static_cast<size_t>(n))) return kImgBadData;  // fewer bytes than claimed
     ids.valueCount = n;
     for (int32_t i = 0; i < n; ++i) {
-      ids.values[i] = in.U8At(static_cast<size_t>(3 + i));
+      ids.values[i] = in.U8At(3 + static_cast<size_t>(i));
       if (ids.values[i] != 0) ids.flag = 1;
     }
     ids.inkSystem = c.band.inkSystem;
