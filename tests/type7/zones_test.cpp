@@ -3,6 +3,7 @@
 // tables are never loaded and print nothing, so a transition fades the body's dots out.
 #include <gtest/gtest.h>
 
+#include "imaging/halftone1/zones.h"
 #include "job_fixture.h"
 
 namespace korvane::imaging::test {
@@ -53,6 +54,55 @@ void ExpectFaded(Job& job, int32_t y, const std::function<int32_t(int32_t)>& wei
       }
     }
   }
+}
+
+TEST(Kind2Zones, ClippingEvensZonesAndKeepsThemInsideTheRun) {
+  struct Span {
+    int32_t start, end;
+  };
+  struct Case {
+    int32_t lineWidth, borderLeft, transitionLeft, startX, pixels;
+    Span kind2[kZones], kind1[kZones];  // left border, left transition, body, right transition, right border
+  };
+  const Case cases[] = {
+      // No borders, an odd line: the body reaches 102; the run's odd end grows its last block,
+      // which kind 2 then cuts back to the run's end.
+      {101,
+       0,
+       0,
+       0,
+       101,
+       {{0, 0}, {0, 0}, {0, 101}, {0, 0}, {0, 0}},
+       {{0, 0}, {0, 0}, {0, 102}, {0, 0}, {0, 0}}},
+      // A border of 3 grows to 4 and pushes the transition (3 to 7) and the body (7 to 20) along.
+      {20, 3, 4, 0, 20, {{0, 4}, {4, 8}, {8, 20}, {0, 0}, {0, 0}}, {{0, 4}, {4, 8}, {8, 22}, {0, 0}, {0, 0}}},
+      // A run that starts inside the transition keeps the border empty.
+      {20, 3, 4, 5, 9, {{0, 0}, {5, 7}, {7, 14}, {0, 0}, {0, 0}}, {{0, 0}, {5, 7}, {7, 15}, {0, 0}, {0, 0}}},
+  };
+  for (const Case& k : cases) {
+    SideWidths border{}, transition{};
+    border.left = k.borderLeft;
+    transition.left = k.transitionLeft;
+    ZoneLayout zones;
+    HtBuildZoneLayout(k.lineWidth, border, transition, zones);
+    for (const ZoneClipRule rule : {kKind2Clip, kKind1Clip}) {
+      ZoneLayout clipped;
+      ASSERT_EQ(HtClipZoneLayout(zones, k.lineWidth, k.startX + k.pixels, k.startX, rule, clipped), 0);
+      const Span* want = rule.endsCutToRun ? k.kind2 : k.kind1;
+      for (int32_t z = 0; z < kZones; ++z) {
+        EXPECT_EQ(clipped.zone[z].start, want[z].start) << k.lineWidth << " zone " << z;
+        EXPECT_EQ(clipped.zone[z].end, want[z].end) << k.lineWidth << " zone " << z;
+        EXPECT_EQ(clipped.zone[z].length, zones.zone[z].length);
+      }
+    }
+  }
+  // A run past the line's even width lies in no zone.
+  ZoneLayout zones;
+  HtBuildZoneLayout(101, SideWidths{}, SideWidths{}, zones);
+  ZoneLayout clipped;
+  EXPECT_EQ(HtClipZoneLayout(zones, 101, 104, 102, kKind2Clip, clipped), kImgBadData);
+  ASSERT_EQ(HtClipZoneLayout(zones, 101, 102, 102, kKind2Clip, clipped), 0);  // no pixels: nothing
+  for (const Zone& z : clipped.zone) EXPECT_EQ(z.start, z.end);
 }
 
 TEST(Kind2Zones, TheBodyAloneDithersOnTheMatrixAsLaidOut) {
