@@ -80,6 +80,12 @@ PY
 fi
 
 [ -d "$WINEPREFIX" ] || { echo "no Wine prefix in $work: the setup test did not run" >&2; exit 1; }
+if [ "$what" = ink-reported ]; then
+  # A printer that answers with its inks: matte black of the second kind, combination 2.
+  printf 'ST:04;IQ:01020304050607;INK:1%sB;' "$(printf 'x%.0s' $(seq 29))" >"$work/reply.txt"
+  export KORVANE_STATUS_REPLY
+  KORVANE_STATUS_REPLY=$(winpath "$work/reply.txt")
+fi
 # Each case has a display and a Wine server of its own, both gone when it ends.
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '"$1" "$2" "$3" "$4" "$5"; status=$?; "$6" -k 2>/dev/null; exit $status' \
   _ "$wine" "$win64/bin/korvane-dialog-driver.exe" "$(winpath "$win64/bin/chromvale.dll")" "$(winpath "$res")" "$what" \

@@ -36,6 +36,7 @@ extern bool gPictures;
 // The cases: each drives one dialog from the calling thread while the host's thread shows it.
 void DrivePrinterSetting(Checks& checks, const Fixture& fixture, bool confirm);
 void DrivePaperConfig(Checks& checks, const Fixture& fixture, bool confirm);
-void DriveInkSetting(Checks& checks, const Fixture& fixture);
+// reported: the printer's status reply names the ink combination (KORVANE_STATUS_REPLY).
+void DriveInkSetting(Checks& checks, const Fixture& fixture, bool reported);
 
 }  // namespace korvane::dialogs

@@ -1,4 +1,5 @@
-// The Ink Setting dialog with no printer to ask: the user chooses, and only OK leaves.
+// The Ink Setting dialog. With no printer to ask the user chooses, and only OK leaves; a printer
+// that reports matte black ink of the second kind settles the combination as the dialog opens.
 #include <thread>
 
 #include "fixture.h"
@@ -27,7 +28,19 @@ void WriteInkCombination(DWORD value) {
   }
 }
 
-void Drive(Checks& checks, const Fixture& fixture) {
+// The printer reported combination 2: the list offers it alone, and it is stored as the dialog
+// opens, before any choice.
+void DriveReported(Checks& checks, const Fixture& fixture, Ui& ui, HWND dialog) {
+  checks.Equal(Ui::Text(dialog, kNote), fixture.String(1307), "the note for a reported combination");
+  checks.Equal(Ui::ItemCount(dialog, kList), 1, "only the reported combination is offered");
+  checks.Equal(Ui::ItemText(dialog, kList, 0), fixture.Option(0, 2), "the reported combination");
+  DWORD stored = 0;
+  checks.Expect(ReadInkCombination(stored) && stored == 2, "the reported combination is stored on opening");
+  Ui::Press(dialog, IDOK);
+  checks.Expect(ui.WaitClosed(dialog), "OK closes the dialog");
+}
+
+void Drive(Checks& checks, const Fixture& fixture, bool reported) {
   Ui ui(fixture.uiThread);
   HWND dialog = ui.WaitDialog(nullptr);
   checks.Expect(dialog != nullptr, "the ink setting dialog opens");
@@ -39,8 +52,12 @@ void Drive(Checks& checks, const Fixture& fixture) {
   }
   checks.Equal(Ui::Text(dialog), fixture.String(1301), "title");
   checks.Equal(Ui::Text(dialog, kLabel), fixture.String(1305), "label");
-  checks.Equal(Ui::Text(dialog, kNote), fixture.String(1308), "the note for a choice by hand");
   checks.Expect(!::IsWindowVisible(Ui::Control(dialog, IDCANCEL)), "Cancel is hidden");
+  if (reported) {
+    DriveReported(checks, fixture, ui, dialog);
+    return;
+  }
+  checks.Equal(Ui::Text(dialog, kNote), fixture.String(1308), "the note for a choice by hand");
   const int count = fixture.table[0].optionCount;
   checks.Equal(Ui::ItemCount(dialog, kList), count, "every combination is offered");
   for (int option = 0; option < count; ++option)
@@ -69,19 +86,20 @@ void Drive(Checks& checks, const Fixture& fixture) {
 
 }  // namespace
 
-void DriveInkSetting(Checks& checks, const Fixture& fixture) {
+void DriveInkSetting(Checks& checks, const Fixture& fixture, bool reported) {
   auto call = fixture.host->module().Entry<int32_t (*)(UIGroup*)>("CallInitPrinterOptionInfo");
   checks.Expect(call != nullptr, "CallInitPrinterOptionInfo is exported");
   if (!call) return;
   WriteInkCombination(kSentinel);
-  std::thread driver([&] { Drive(checks, fixture); });
+  std::thread driver([&] { Drive(checks, fixture, reported); });
   const int32_t result = call(fixture.table.get());
   driver.join();
   if (gPictures) return;
   checks.Equal(result, 0, "the export answers 0");
   DWORD stored = 0;
   checks.Expect(ReadInkCombination(stored), "InkCombination is in the registry");
-  checks.Equal(stored, 2, "the third combination is stored as 2");
+  checks.Equal(stored, 2,
+               reported ? "OK leaves the reported combination" : "the third combination is stored as 2");
 }
 
 }  // namespace korvane::dialogs

@@ -2,7 +2,7 @@
 // dialogs by hand, from a second thread, printing one line per check.
 //
 //   korvane-dialog-driver MODULE RESOURCES CASE     CASE: printer, printer-cancel, paper,
-//                                                   paper-cancel, ink, pictures
+//                                                   paper-cancel, ink, ink-reported, pictures
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -154,13 +154,13 @@ int Run(const std::string& module, const std::string& resources, const std::stri
     DrivePrinterSetting(checks, fixture, which == "printer");
   } else if (which == "paper" || which == "paper-cancel") {
     DrivePaperConfig(checks, fixture, which == "paper");
-  } else if (which == "ink") {
-    DriveInkSetting(checks, fixture);
+  } else if (which == "ink" || which == "ink-reported") {
+    DriveInkSetting(checks, fixture, which == "ink-reported");
   } else if (which == "pictures") {
     gPictures = true;
     DrivePrinterSetting(checks, fixture, false);
     DrivePaperConfig(checks, fixture, false);
-    DriveInkSetting(checks, fixture);
+    DriveInkSetting(checks, fixture, false);
   } else {
     std::fprintf(stderr, "no case %s\n", which.c_str());
     return 2;

@@ -60,6 +60,11 @@ void CheckOpened(Checks& checks, const Fixture& fixture, HWND dialog) {
   checks.Equal(Ui::ItemCount(dialog, kPlaten), 4, "platen gaps");
   checks.Equal(Ui::ItemCount(dialog, kRoller), 2, "feed rollers");
   checks.Equal(Ui::ItemText(dialog, kCut, 2), std::string("No cut"), "the last cut method");
+  // Tab runs down the left column, each scale before its number, then down the right one.
+  std::string order;
+  for (int id : Ui::TabOrder(dialog)) order += std::to_string(id) + " ";
+  checks.Equal(order, std::string("1000 3000 3001 3004 3002 3005 3006 3003 3007 3011 3012 3010 1 2 "),
+               "tab order");
 }
 
 void Drive(Checks& checks, const Fixture& fixture, bool confirm) {

@@ -90,6 +90,14 @@ void CheckOpened(Checks& checks, const Fixture& fixture, HWND dialog) {
     checks.Equal(Ui::ItemText(dialog, Combo(kMedia), option), fixture.Visible(kMedia, option),
                  "media item text");
   checks.Equal(SelectedMarks(dialog), MarksWhere({}), "no marks before the first choice");
+  // Tab runs down the paper lists, then the print lists, then along the bottom row.
+  std::string order;
+  for (int id : Ui::TabOrder(dialog)) order += std::to_string(id) + " ";
+  checks.Equal(
+      order,
+      std::string("2000 2001 2002 2003 2015 2010 2009 2011 2007 2008 2004 2005 2006 2012 2014 2013 ") +
+          "2017 1011 1 2 ",
+      "tab order");
 }
 
 // The ink button draws one picture for each state: the pixels on screen are those of the bitmap.

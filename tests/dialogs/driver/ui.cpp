@@ -209,6 +209,21 @@ int Ui::ItemImage(HWND dialog, int id, int item) {
   return entry.iImage == entry.iSelectedImage ? entry.iImage : -1;
 }
 
+std::vector<int> Ui::TabOrder(HWND dialog) {
+  std::vector<int> ids;
+  HWND first = ::GetNextDlgTabItem(dialog, nullptr, FALSE);
+  HWND at = first;
+  for (int n = 0; at && n < 64; ++n) {
+    HWND control = at;  // the edit inside an extended combo box counts as the box
+    while (control && ::GetParent(control) != dialog) control = ::GetParent(control);
+    const int id = control ? ::GetDlgCtrlID(control) : 0;
+    if (ids.empty() || ids.back() != id) ids.push_back(id);
+    at = ::GetNextDlgTabItem(dialog, at, FALSE);
+    if (at == first) break;
+  }
+  return ids;
+}
+
 int Ui::SliderPosition(HWND dialog, int id) {
   return static_cast<int>(::SendMessageW(Control(dialog, id), TBM_GETPOS, 0, 0));
 }

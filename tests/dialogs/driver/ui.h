@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace korvane::dialogs {
 
@@ -59,6 +60,8 @@ class Ui {
   static std::string ItemText(HWND dialog, int id, int item);  // plain or extended combo box
   static int ItemImage(HWND dialog, int id, int item);         // extended combo box; -1 when none
   static int SliderPosition(HWND dialog, int id);
+  // The ids of the controls that Tab visits, from the first.
+  static std::vector<int> TabOrder(HWND dialog);
   static bool Shown(HWND window) { return ::IsWindow(window) && ::IsWindowVisible(window); }
 
  private:
