@@ -13,6 +13,22 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// libpng reports its failures by a long jump back into this frame, so it holds nothing that a
+// destructor would have to release; false when libpng gave up.
+bool WriteImage(png_structp png, png_infop info, std::FILE* file, const Picture& picture) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
+               8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const uint8_t* row = picture.rgb.data();
+  const size_t stride = static_cast<size_t>(picture.width) * 3;
+  for (int32_t y = 0; y < picture.height; ++y, row += stride) png_write_row(png, row);
+  png_write_end(png, nullptr);
+  return true;
+}
+
 }  // namespace
 
 bool WritePng(const std::string& path, const Picture& picture, std::string& why) {
@@ -32,23 +48,9 @@ bool WritePng(const std::string& path, const Picture& picture, std::string& why)
     why = "out of memory";
     return false;
   }
-  // libpng reports its failures by a long jump back here; nothing on the way owns memory of ours.
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    why = "cannot write " + path;
-    return false;
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
-               8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int32_t y = 0; y < picture.height; ++y) {
-    png_write_row(png, &picture.rgb[static_cast<size_t>(y) * static_cast<size_t>(picture.width) * 3]);
-  }
-  png_write_end(png, nullptr);
+  const bool written = WriteImage(png, info, file.get(), picture);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0) {
+  if (!written || std::fflush(file.get()) != 0) {
     why = "cannot write " + path;
     return false;
   }
