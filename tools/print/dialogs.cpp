@@ -50,6 +50,15 @@ std::unique_ptr<UIGroup[]> ReadOptionTable(const std::string& resources) {
            sizeof option.translation);
     }
   }
+  // The module's own reading appends the size the user defines to the page sizes, and its dialog
+  // leaves that last option out: a server hands the table back as the module read it.
+  for (int g = 0; g < groups; ++g) {
+    UIGroup& sizes = table[g];
+    if (std::strcmp(sizes.keyword, "*PageSize") != 0 || sizes.optionCount >= 50) continue;
+    UIOption& custom = sizes.options[sizes.optionCount++];
+    copy(custom.keyword, "UserDefined", sizeof custom.keyword);
+    copy(custom.translation, "User Defined Size", sizeof custom.translation);
+  }
   return table;
 }
 
