@@ -169,19 +169,19 @@ inline std::vector<uint8_t> IdStrings(uint8_t value) {
 }
 
 // Block 991: 8 slots, 1 group, 3 components, IDs in slot-major order, slot i printing plane i's ink.
-struct CombinationSpec {
+struct CombinationShape {
   int32_t roles[3] = {1, 0, 2};
   int32_t orders[3] = {0, 1, 2};
   uint8_t group = 0;        // the group the Micro name picks
   bool closeEarly = false;  // an end record before the others
 };
 
-inline Bytes Combination(const CombinationSpec& spec = {}) {
+inline Bytes Combination(const CombinationShape& shape = {}) {
   Bytes b;
-  b.Text("HL<c").U32(0).U16(1).U16(spec.closeEarly ? 6 : 5);
+  b.Text("HL<c").U32(0).U16(1).U16(shape.closeEarly ? 6 : 5);
   b.U16(7).U8(0).U8(1).U8(8).U8(1).U8(3);
-  if (spec.closeEarly) b.U16(3).U8(255);
-  for (const auto& [kind, v] : {std::pair{1u, spec.roles}, std::pair{2u, spec.orders}})
+  if (shape.closeEarly) b.U16(3).U8(255);
+  for (const auto& [kind, v] : {std::pair{1u, shape.roles}, std::pair{2u, shape.orders}})
     b.U16(6)
         .U8(kind)
         .U8(static_cast<uint32_t>(v[0]))
@@ -192,7 +192,7 @@ inline Bytes Combination(const CombinationSpec& spec = {}) {
   for (int i = 0; i < 8; ++i) b.U8(kPlaneCodes[i]).U8(static_cast<uint32_t>(i));
   b.Put16(slots, static_cast<uint32_t>(b.data.size() - slots));
   const size_t micro = b.data.size();
-  b.U16(0).U8(4).U16(1).Text("M1").U8(0).U8(spec.group);
+  b.U16(0).U8(4).U16(1).Text("M1").U8(0).U8(shape.group);
   b.Put16(micro, static_cast<uint32_t>(b.data.size() - micro));
   return b;
 }
