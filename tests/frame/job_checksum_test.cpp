@@ -85,11 +85,11 @@ TEST_P(JobChecksumTest, CommandStreamIsUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, JobChecksumTest,
-                         ::testing::Values(Job{"Rgb720", 3, "720x720", 0x265b515ad0dca28ull},
-                                           Job{"Cmyk720", 4, "720x720", 0xa8ec1e700785e317ull},
-                                           Job{"Gray720", 1, "720x720", 0x4761b72c8935f466ull},
-                                           Job{"Rgb1440", 3, "1440x720", 0x7dd3bcf05426a809ull},
-                                           Job{"Gray2880", 1, "2880x1440", 0x27255ce1b62aa980ull}),
+                         ::testing::Values(Job{"Rgb720", 3, "720x720", 0x1dedc7b63e1986bull},
+                                           Job{"Cmyk720", 4, "720x720", 0xece091f5c36d759cull},
+                                           Job{"Gray720", 1, "720x720", 0xe86d01a92259e874ull},
+                                           Job{"Rgb1440", 3, "1440x720", 0x8da6fec8463aa101ull},
+                                           Job{"Gray2880", 1, "2880x1440", 0xf0eb28de15bd8d1eull}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

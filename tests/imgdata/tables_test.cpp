@@ -104,13 +104,14 @@ TEST(DefaultTables, EveryNodeKeepsTheInkLimit) {
   }
 }
 
-// The ink model by a second route: the light that a node's eight inks let through, each ink at the
-// cover its dot sizes give (small, medium and large dots weighted by their cover).
-std::array<double, 3> PrintedColour(const uint8_t* inks, const LevelTable& dots, const InkModelFile& model,
-                                    bool matte) {
+// The ink model by a second route: the light that eight inks let through, each ink at the cover its
+// dot sizes give at a point of the dot-size table (small, medium and large dots weighted by their
+// cover). Ink amount a reads point 2a.
+std::array<double, 3> PrintedAtPoints(const std::array<size_t, 8>& points, const LevelTable& dots,
+                                      const InkModelFile& model, bool matte) {
   std::array<double, 3> light = {1, 1, 1};
   for (size_t i = 0; i < 8; ++i) {
-    const LevelTriple& level = dots[2 * size_t(inks[i])];
+    const LevelTriple& level = dots[points[i]];
     const double cover = (model.dotCover[0] * level.first + model.dotCover[1] * level.second +
                           model.dotCover[2] * level.third) /
                          4080;
@@ -118,6 +119,17 @@ std::array<double, 3> PrintedColour(const uint8_t* inks, const LevelTable& dots,
     for (size_t c = 0; c < 3; ++c) light[c] *= 1 - cover * (1 - pass[c]);
   }
   return light;
+}
+
+std::array<double, 3> PrintedColour(const uint8_t* inks, const LevelTable& dots, const InkModelFile& model,
+                                    bool matte) {
+  std::array<size_t, 8> points{};
+  for (size_t i = 0; i < 8; ++i) points[i] = 2 * size_t(inks[i]);
+  return PrintedAtPoints(points, dots, model, matte);
+}
+
+double Mean(const std::array<double, 3>& light) {
+  return (light[0] + light[1] + light[2]) / 3;
 }
 
 TEST(DefaultTables, RgbGraysPrintNeutralAndFollowTheInput) {
@@ -139,6 +151,42 @@ TEST(DefaultTables, RgbGraysPrintNeutralAndFollowTheInput) {
       EXPECT_NEAR(mean, 18.0 / 255 + (1 - 18.0 / 255) * input, 0.03);
       EXPECT_GT(mean, previous);
       previous = mean;
+    }
+  }
+}
+
+// The primaries, the secondaries and gray along the RGB table's knots, from paper to the full colour
+// and on to black: the print darkens at every knot. Halfway between two knots the halftone prints
+// the mean of their ink amounts, which must print within a level of the mean of their tones, or a
+// band shows wherever a hand-over or the ink limit turns.
+TEST(DefaultTables, ColoursDarkenSmoothlyFromPaperToBlack) {
+  const InkModelFile model = ReadInkModelFile();
+  const LevelTable dots = ReadDotSizes(801);
+  static constexpr int kColours[7][3] = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 1, 1},
+                                         {0, 0, 1}, {1, 0, 1}, {1, 1, 1}};
+  for (const bool matte : {false, true}) {
+    const LoadedTable table(matte, Page::kRgb);
+    const int n = table.Points();
+    for (const auto& colour : kColours) {
+      // Knot by knot: the channels the colour lacks close in from paper, then all of them fall.
+      std::vector<const uint8_t*> path;
+      for (int k = n - 1; k >= 0; --k) {
+        const int i = colour[0] ? n - 1 : k, j = colour[1] ? n - 1 : k, l = colour[2] ? n - 1 : k;
+        path.push_back(table.Node((i * n + j) * n + l));
+      }
+      for (int k = n - 2; k >= 0; --k) {
+        path.push_back(table.Node(((colour[0] * k) * n + colour[1] * k) * n + colour[2] * k));
+      }
+      for (size_t s = 1; s < path.size(); ++s) {
+        SCOPED_TRACE(testing::Message() << "matte " << matte << " colour " << colour[0] << colour[1]
+                                        << colour[2] << " step " << s);
+        const double before = Mean(PrintedColour(path[s - 1], dots, model, matte));
+        const double after = Mean(PrintedColour(path[s], dots, model, matte));
+        EXPECT_LE(after, before + 0.1 / 255);  // whole ink amounts may leave a knot level with the last
+        std::array<size_t, 8> halfway{};
+        for (size_t i = 0; i < 8; ++i) halfway[i] = size_t(path[s - 1][i]) + path[s][i];
+        EXPECT_NEAR(Mean(PrintedAtPoints(halfway, dots, model, matte)), (before + after) / 2, 1.0 / 255);
+      }
     }
   }
 }
@@ -201,6 +249,8 @@ TEST(DefaultTables, DotSizesFillTheCellsOnceAndHandLargeDotsOverLate) {
       EXPECT_LE(l.first + l.second + l.third, 4079) << p;
       const double cover =
           model.dotCover[0] * l.first + model.dotCover[1] * l.second + model.dotCover[2] * l.third;
+      // An amount covers its own share of the cell, so that tables may be resampled in amounts.
+      EXPECT_NEAR(cover / 4080, p / 510.0, 0.001) << p;
       // Even points are what whole ink amounts read; a 1-bit level may repeat after rounding.
       if (p % 2 == 0) {
         EXPECT_TRUE(table == &two ? cover > previous : cover >= previous) << p;

@@ -54,6 +54,12 @@ std::optional<Rgb> Colour(const std::vector<std::string>& w, size_t at) {
   return c;
 }
 
+// The inks of each family, darkest first: cyan, magenta, yellow, the blacks.
+constexpr int kMembers[4][3] = {{kCyan, kLightCyan, -1},
+                                {kMagenta, kLightMagenta, -1},
+                                {kYellow, -1, -1},
+                                {kBlack, kLightBlack, kLightLightBlack}};
+
 double Clamp01(double v) {
   return std::min(1.0, std::max(0.0, v));
 }
@@ -63,6 +69,23 @@ double Clamp01(double v) {
 double Ramp::At(double x) const {
   if (points.empty()) return 0;
   if (x <= points.front().first) return points.front().second;
+  if (x >= points.back().first) return points.back().second;
+  if (round > 0) {
+    // The line is its first segment plus, at every inner corner, the change of slope times a
+    // hinge; a rounded hinge turns along a parabola instead of at the corner.
+    auto slope = [this](size_t i) {
+      const auto [x0, y0] = points[i];
+      const auto [x1, y1] = points[i + 1];
+      return (y1 - y0) / (x1 - x0);
+    };
+    double y = points[0].second + slope(0) * (x - points[0].first);
+    for (size_t i = 1; i + 1 < points.size(); ++i) {
+      const double u = x - points[i].first;
+      const double hinge = u <= -round ? 0 : u >= round ? u : (u + round) * (u + round) / (4 * round);
+      y += (slope(i) - slope(i - 1)) * hinge;
+    }
+    return y;
+  }
   for (size_t i = 1; i < points.size(); ++i) {
     const auto [x0, y0] = points[i - 1];
     const auto [x1, y1] = points[i];
@@ -129,6 +152,10 @@ std::optional<InkModel> ReadInkModel(const DataContext& context) {
                      p->count("llk-peak") ? p->at("llk-peak") : 0, p->count("llk-end") ? p->at("llk-end") : 0,
                      p->count("lk-peak") ? p->at("lk-peak") : 0,   p->count("lk-end") ? p->at("lk-end") : 0};
       need(model.black.first > 0 && model.black.second > model.black.first && model.black.second < 1, line);
+    } else if (key == "handover-round" && w.size() == 2) {
+      const auto v = Real(w[1]);
+      need(v && *v >= 0 && *v < 0.5, line);
+      if (v) model.handoverRound = *v;
     } else if (key == "gray-component" && w.size() == 2) {
       const auto v = Real(w[1]);
       need(v && *v >= 0 && *v < 1, line);
@@ -155,6 +182,11 @@ std::optional<InkModel> ReadInkModel(const DataContext& context) {
   if (ok && (model.small.points.empty() || model.medium.points.empty() || model.large.points.empty() ||
              model.inkLimit == 0)) {
     ok = ModelFault("the dot sizes and the ink limit are required");
+  }
+  const double r = model.handoverRound;
+  if (ok && (model.cyan.start - r <= 0 || model.cyan.start + r >= 1 || model.magenta.start - r <= 0 ||
+             model.magenta.start + r >= 1 || model.black.first - r <= 0 || model.black.second + r >= 1)) {
+    ok = ModelFault("a hand-over is rounded past the end of its demand");
   }
   if (!ok) return std::nullopt;
   return model;
@@ -220,14 +252,26 @@ bool InkSolver::Build(const InkModel& model, bool matte) {
       return ModelFault("the dot sizes give less cover at ink " + std::to_string(q) + " than below it");
     }
   }
+  // Each ink of a family follows a ramp over the family's demand: a light ink alone up to the point
+  // where its dark ink begins, then the two together, every corner rounded.
+  auto ramp = [&model](std::vector<std::pair<double, double>> points) {
+    return Ramp{std::move(points), model.handoverRound};
+  };
+  for (int f = 0; f < 2; ++f) {
+    const Handover& h = f == 0 ? model.cyan : model.magenta;
+    members_[static_cast<size_t>(f)] = {ramp({{0, 0}, {h.start, 0}, {1, 1}}),
+                                        ramp({{0, 0}, {h.start, h.peak}, {1, h.end}}), Ramp{}};
+  }
+  members_[2] = {ramp({{0, 0}, {1, 1}}), Ramp{}, Ramp{}};
+  const BlackHandover& b = model.black;
+  members_[3] = {ramp({{0, 0}, {b.second, 0}, {1, 1}}),
+                 ramp({{0, 0}, {b.first, 0}, {b.second, b.lkPeak}, {1, b.lkEnd}}),
+                 ramp({{0, 0}, {b.first, b.llkPeak}, {b.second, b.llkEnd}, {1, 0}})};
+
   for (int f = 0; f < 4; ++f) {
     FamilyTable& table = families_[static_cast<size_t>(f)];
     for (int i = 0; i <= kSteps; ++i) {
-      const std::array<double, 4> covers = FamilyCovers(f, i / double(kSteps));
-      static constexpr int kMembers[4][3] = {{kCyan, kLightCyan, -1},
-                                             {kMagenta, kLightMagenta, -1},
-                                             {kYellow, -1, -1},
-                                             {kBlack, kLightBlack, kLightLightBlack}};
+      const std::array<double, 3> covers = FamilyCovers(f, i / double(kSteps));
       for (int c = 0; c < 3; ++c) {
         double pass = 1;
         for (int k = 0; k < 3; ++k) {
@@ -243,6 +287,10 @@ bool InkSolver::Build(const InkModel& model, bool matte) {
         for (int c = 0; c < 3; ++c)
           density -= std::log(std::max(1e-6, table[static_cast<size_t>(c)][static_cast<size_t>(i)])) / 3;
         blackDensity_[static_cast<size_t>(i)] = density;
+        double alone = 0;
+        for (size_t c = 0; c < 3; ++c)
+          alone -= std::log(std::max(1e-6, 1 - i / double(kSteps) * (1 - pass_[kBlack][c]))) / 3;
+        blackAloneDensity_[static_cast<size_t>(i)] = alone;
       }
       // A colour must darken its own channel as its demand grows, or no demand can be solved for.
       const size_t own = static_cast<size_t>(f < 3 ? f : 0);
@@ -258,22 +306,9 @@ bool InkSolver::Build(const InkModel& model, bool matte) {
 }
 
 // Covers of the family's inks (dark first) at a demand from 0 to 1.
-std::array<double, 4> InkSolver::FamilyCovers(int family, double d) const {
-  if (family == 2) return {d, 0, 0, 0};
-  if (family < 2) {
-    const Handover& h = family == 0 ? model_.cyan : model_.magenta;
-    if (d <= h.start) return {0, h.peak * d / h.start, 0, 0};
-    const double t = (d - h.start) / (1 - h.start);
-    return {t, h.peak + (h.end - h.peak) * t, 0, 0};
-  }
-  const BlackHandover& b = model_.black;
-  if (d <= b.first) return {0, 0, b.llkPeak * d / b.first, 0};
-  if (d <= b.second) {
-    const double t = (d - b.first) / (b.second - b.first);
-    return {0, b.lkPeak * t, b.llkPeak + (b.llkEnd - b.llkPeak) * t, 0};
-  }
-  const double t = (d - b.second) / (1 - b.second);
-  return {t, b.lkPeak + (b.lkEnd - b.lkPeak) * t, b.llkEnd * (1 - t), 0};
+std::array<double, 3> InkSolver::FamilyCovers(int family, double d) const {
+  const auto& ramps = members_[static_cast<size_t>(family)];
+  return {ramps[0].At(d), ramps[1].At(d), ramps[2].At(d)};
 }
 
 // The demand at which the family lets `pass` through on its own channel.
@@ -306,11 +341,56 @@ Rgb InkSolver::Target(Rgb input) const {
   return input;
 }
 
-InkAmounts InkSolver::Solve(Rgb target) const {
-  InkAmounts out{};
-  for (double& c : target) c = Clamp01(c);
-  if (target[0] >= 1 && target[1] >= 1 && target[2] >= 1) return out;
+int InkSolver::Total(const InkAmounts& inks) {
+  int total = 0;
+  for (const uint8_t amount : inks) total += amount;
+  return total;
+}
 
+InkAmounts InkSolver::Solve(Rgb target) const {
+  for (double& c : target) c = Clamp01(c);
+  if (target[0] >= 1 && target[1] >= 1 && target[2] >= 1) return InkAmounts{};
+  InkAmounts out = SolveLeaning(target, 0);
+  if (Total(out) <= model_.inkLimit) return out;
+  // Above the ink limit the blacks lean on black ink, which prints the density of the light blacks
+  // with a fraction of their ink, and the colour inks balance again. The least lean that keeps the
+  // limit, found by halving, moves smoothly with the colour, so the tone keeps climbing where the
+  // limit begins.
+  InkAmounts leaning = SolveLeaning(target, 1);
+  if (Total(leaning) <= model_.inkLimit) {
+    double low = 0, high = 1;
+    for (int step = 0; step < 12; ++step) {
+      const double mid = (low + high) / 2;
+      const InkAmounts inks = SolveLeaning(target, mid);
+      if (Total(inks) <= model_.inkLimit) {
+        high = mid;
+        leaning = inks;
+      } else {
+        low = mid;
+      }
+    }
+    return leaning;
+  }
+  // Even black alone cannot keep it: the colour inks give way.
+  int colour = 0;
+  int black = 0;
+  for (int i = 0; i < kInkCount; ++i) (i < kBlack ? colour : black) += leaning[static_cast<size_t>(i)];
+  const int room = std::max(0, model_.inkLimit - black);
+  for (int i = 0; colour > 0 && i < kBlack; ++i)
+    leaning[static_cast<size_t>(i)] = static_cast<uint8_t>(leaning[static_cast<size_t>(i)] * room / colour);
+  return leaning;
+}
+
+// Where `rising` (over the demand steps) reaches `value`, as a demand from 0 to 1.
+double InkSolver::DemandFor(const std::array<double, kSteps + 1>& rising, double value) {
+  if (value <= rising[0]) return 0;
+  const auto above = std::upper_bound(rising.begin(), rising.end(), value);
+  const auto i = static_cast<size_t>(above - rising.begin());
+  if (i > static_cast<size_t>(kSteps)) return 1;
+  return (static_cast<double>(i - 1) + (value - rising[i - 1]) / (rising[i] - rising[i - 1])) / kSteps;
+}
+
+InkAmounts InkSolver::SolveLeaning(Rgb target, double lean) const {
   auto passAt = [this](int family, int channel, double d) {
     const auto& t = families_[static_cast<size_t>(family)][static_cast<size_t>(channel)];
     const double at = d * kSteps;
@@ -319,50 +399,42 @@ InkAmounts InkSolver::Solve(Rgb target) const {
   };
 
   // The blacks print their share of the colour's neutral density, the density of its lightest
-  // channel; the colour inks then balance what is left channel by channel.
-  std::array<double, 4> demand{};
+  // channel: by their hand-over, or leaning by `lean` towards black ink alone at that density.
   const double neutral = -std::log(std::max({target[0], target[1], target[2], 1e-6}));
   const double wanted = model_.grayComponent * neutral;
-  if (wanted > 0) {
-    const auto above = std::upper_bound(blackDensity_.begin(), blackDensity_.end(), wanted);
-    const auto i = static_cast<size_t>(above - blackDensity_.begin());
-    demand[3] = i > static_cast<size_t>(kSteps)
-                    ? 1.0
-                    : (static_cast<double>(i - 1) +
-                       (wanted - blackDensity_[i - 1]) / (blackDensity_[i] - blackDensity_[i - 1])) /
-                          kSteps;
-  }
-  for (int sweep = 0; sweep < 24; ++sweep) {
-    for (int f = 0; f < 3; ++f) {
-      double others = 1;
-      for (int g = 0; g < 4; ++g) {
-        if (g != f) others *= passAt(g, f, demand[static_cast<size_t>(g)]);
-      }
-      demand[static_cast<size_t>(f)] =
-          Demand(families_[static_cast<size_t>(f)], f, target[static_cast<size_t>(f)] / others);
-    }
+  std::array<double, 3> blacks = FamilyCovers(3, DemandFor(blackDensity_, wanted));
+  const double alone = DemandFor(blackAloneDensity_, wanted);
+  blacks = {blacks[0] + (alone - blacks[0]) * lean, blacks[1] * (1 - lean), blacks[2] * (1 - lean)};
+  Rgb blackPass{};
+  for (size_t c = 0; c < 3; ++c) {
+    blackPass[c] = 1;
+    for (size_t k = 0; k < 3; ++k)
+      blackPass[c] *= 1 - blacks[k] * (1 - pass_[static_cast<size_t>(kMembers[3][k])][c]);
   }
 
-  static constexpr int kMembers[4][3] = {{kCyan, kLightCyan, -1},
-                                         {kMagenta, kLightMagenta, -1},
-                                         {kYellow, -1, -1},
-                                         {kBlack, kLightBlack, kLightLightBlack}};
+  // The colour inks then balance what is left, channel by channel.
+  std::array<double, 3> demand{};
+  for (int sweep = 0; sweep < 24; ++sweep) {
+    double moved = 0;
+    for (int f = 0; f < 3; ++f) {
+      double others = blackPass[static_cast<size_t>(f)];
+      for (int g = 0; g < 3; ++g) {
+        if (g != f) others *= passAt(g, f, demand[static_cast<size_t>(g)]);
+      }
+      const double d = Demand(families_[static_cast<size_t>(f)], f, target[static_cast<size_t>(f)] / others);
+      moved = std::max(moved, std::fabs(d - demand[static_cast<size_t>(f)]));
+      demand[static_cast<size_t>(f)] = d;
+    }
+    if (moved < 1e-9) break;  // far below what an ink amount can show
+  }
+
+  InkAmounts out{};
   for (int f = 0; f < 4; ++f) {
-    const std::array<double, 4> covers = FamilyCovers(f, demand[static_cast<size_t>(f)]);
+    const std::array<double, 3> covers = f < 3 ? FamilyCovers(f, demand[static_cast<size_t>(f)]) : blacks;
     for (int k = 0; k < 3; ++k) {
       if (kMembers[f][k] >= 0)
         out[static_cast<size_t>(kMembers[f][k])] = AmountForCover(covers[static_cast<size_t>(k)]);
     }
-  }
-
-  // Above the ink limit the colour inks give way; the blacks keep the tone.
-  int colour = 0;
-  int black = 0;
-  for (int i = 0; i < kInkCount; ++i) (i < kBlack ? colour : black) += out[static_cast<size_t>(i)];
-  if (colour + black > model_.inkLimit && colour > 0) {
-    const int room = std::max(0, model_.inkLimit - black);
-    for (int i = 0; i < kBlack; ++i)
-      out[static_cast<size_t>(i)] = static_cast<uint8_t>(out[static_cast<size_t>(i)] * room / colour);
   }
   return out;
 }

@@ -31,9 +31,12 @@ struct Ink {
   Rgb pass{};  // what a full cover lets through
 };
 
-// Straight lines between breakpoints (x, y); flat outside them.
+// Straight lines between breakpoints (x, y); flat outside them. With `round` above zero every inner
+// corner becomes a parabola from `round` before the breakpoint to `round` after it, so the slope
+// turns gradually; the ends, and lines further than `round` from a corner, stay where they were.
 struct Ramp {
   std::vector<std::pair<double, double>> points;
+  double round = 0;
   double At(double x) const;
 };
 
@@ -52,6 +55,7 @@ struct InkModel {
   Ramp small, medium, large;
   Handover cyan, magenta;
   BlackHandover black;
+  double handoverRound = 0;  // demand over which each hand-over corner is rounded, either side
   double grayComponent = 0;
   int blackPoint = 0;
   int inkLimit = 0;
@@ -85,15 +89,21 @@ class InkSolver {
   // Light let through per channel at each demand step of one ink family.
   using FamilyTable = std::array<std::array<double, kSteps + 1>, 3>;
 
-  std::array<double, 4> FamilyCovers(int family, double demand) const;
+  std::array<double, 3> FamilyCovers(int family, double demand) const;
   double Demand(const FamilyTable& table, int channel, double pass) const;
+  static double DemandFor(const std::array<double, kSteps + 1>& rising, double value);
+  InkAmounts SolveLeaning(Rgb target, double lean) const;
+  static int Total(const InkAmounts& inks);
   uint8_t AmountForCover(double cover) const;
 
   InkModel model_;
   std::array<Rgb, kInkCount> pass_{};
   std::array<double, 256> coverOfAmount_{};
-  std::array<FamilyTable, 4> families_{};  // cyan, magenta, yellow, the blacks
-  std::array<double, kSteps + 1> blackDensity_{};
+  // The covers of each family's inks, darkest first, over the family's demand from 0 to 1.
+  std::array<std::array<Ramp, 3>, 4> members_{};
+  std::array<FamilyTable, 4> families_{};               // cyan, magenta, yellow, the blacks
+  std::array<double, kSteps + 1> blackDensity_{};       // mean density of the blacks by demand
+  std::array<double, kSteps + 1> blackAloneDensity_{};  // and of black ink alone by its cover
 };
 
 }  // namespace korvane::mkdata::imgdata
