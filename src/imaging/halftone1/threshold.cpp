@@ -125,7 +125,7 @@ int Ht1ReadMatrixHeader(ByteSpan block, int32_t inkCount, ThresholdMatrix& matri
   ByteReader in(block);
   const int32_t kind = in.U8At(9);
   const int32_t headerLength = in.SLE16At(10);
-  int32_t offsetsAt = 0;
+  size_t offsetsAt = 0;
   if (kind == 1) {
     offsetsAt = inkCount == 4 ? 31 : inkCount == 6 ? 47 : inkCount == 7 ? 71 : 0;
   } else {
@@ -139,8 +139,9 @@ int Ht1ReadMatrixHeader(ByteSpan block, int32_t inkCount, ThresholdMatrix& matri
   matrix.layoutFlag = in.U8At(25);
   matrix.headerByte26 = in.U8At(26);
   for (int32_t k = 0; k < inkCount; ++k) {
-    matrix.offsets[k].dx = in.SLE16At(static_cast<size_t>(offsetsAt + 4 * k));
-    matrix.offsets[k].dy = in.SLE16At(static_cast<size_t>(offsetsAt + 4 * k + 2));
+    const size_t at = offsetsAt + 4 * static_cast<size_t>(k);
+    matrix.offsets[k].dx = in.SLE16At(at);
+    matrix.offsets[k].dy = in.SLE16At(at + 2);
   }
   if (in.Overran()) return kImgBadData;
   // The position arithmetic wraps with W x H - 1 and takes rows in pairs.
@@ -169,19 +170,23 @@ int Ht1ReadMatrixSamples(ByteSpan block, const ThresholdMatrix& matrix, const Ma
   const int32_t w = matrix.width;
   const int32_t h = matrix.height;
   if (matrix.sampleBytesA + matrix.sampleBytesB != 2) return kImgBadData;
-  if (static_cast<size_t>(w) * static_cast<size_t>(h) + 2 > samples.size()) return kImgBadData;
+  const auto width = static_cast<size_t>(w);
+  const size_t cells = width * static_cast<size_t>(h);
+  if (cells + 2 > samples.size()) return kImgBadData;
   size_t pos = at;
   for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
+    const size_t pair = static_cast<size_t>(y & ~1) * width;
+    const auto odd = static_cast<size_t>(y & 1);
+    for (size_t x = 0; x < width; ++x) {
       const int16_t t = in.SLE16At(pos);
       pos += 2;
       if (t < 0) return kImgBadData;
-      samples[static_cast<size_t>((y & ~1) * w + 2 * x + (y & 1))] = t;
+      samples[pair + 2 * x + odd] = t;
     }
   }
   if (in.Overran()) return kImgBadData;
-  samples[static_cast<size_t>(w * h)] = samples[0];
-  samples[static_cast<size_t>(w * h + 1)] = samples[1];
+  samples[cells] = samples[0];
+  samples[cells + 1] = samples[1];
   return 0;
 }
 
