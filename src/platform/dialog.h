@@ -46,7 +46,6 @@ class Dialog {
   void ListSelect(int32_t id, int32_t index);
   int32_t ListSelection(int32_t id) const;
   void ListMark(int32_t id, int32_t index, bool marked);
-  bool ListMarked(int32_t id, int32_t index) const;
   void ListFitDropWidth(int32_t id, int32_t extraPixels);
 
   void SliderSetup(int32_t id, int32_t low, int32_t high, int32_t tick, int32_t page, int32_t line);

@@ -362,8 +362,4 @@ int WeaveInitHeadPositions(WeaveContext& c) {
   return 1;
 }
 
-int32_t WeaveLargestOffset(const WeaveContext& c) {
-  return c.mode.largestOffset;
-}
-
 }  // namespace korvane::weave

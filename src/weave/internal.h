@@ -46,7 +46,6 @@ int WeaveBeginPass(WeaveContext& c);
 void WeaveSetNozzleLines(WeaveContext& c, int32_t base);
 bool WeaveInPhase2(WeaveContext& c, int32_t base, int32_t passInPhase, int32_t feed);
 int WeaveAdvancePhase(WeaveContext& c, int32_t& base, int32_t& phase, int32_t& passInPhase);
-int32_t WeaveLargestOffset(const WeaveContext& c);
 
 // Phase boundaries.
 int WeaveFindPhase2Start(WeaveContext& c);

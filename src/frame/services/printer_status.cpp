@@ -135,23 +135,6 @@ void PrinterStatus::SetStatusField(int32_t code, int32_t value, const char* text
   }
 }
 
-int32_t PrinterStatus::StatusField(int32_t code) const {
-  switch (code) {
-    case kStatusState:
-      return state_;
-    case kStatusCopiesLeft:
-      return copiesLeft_;
-    case kStatusProgress:
-      return progress_;
-    case kStatusPrinterStatus:
-      return printerStatus_;
-    case kStatusErrorCode:
-      return errorCode_;
-    default:
-      return 0;
-  }
-}
-
 int32_t PrinterStatus::QueryPrinterStatus(IOHandler* io, StatusRecordImage* status, InkRecordImage* ink) {
   uint8_t reply[kStatusReplySize] = {};
   std::memcpy(reply, kNoReply.data(), kNoReply.size());

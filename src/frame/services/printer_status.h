@@ -85,7 +85,6 @@ class PrinterStatus {
   int32_t GetStatusRecords(StatusRecordImage* status, InkRecordImage* ink) const;
   // Codes 0 to 4 set that field; code 5 empties the message (value non-zero) or copies text into it.
   void SetStatusField(int32_t code, int32_t value, const char* text);
-  int32_t StatusField(int32_t code) const;
 
   // Asks the printer through the port object (null: no printer) and copies the records; answers 0.
   // While the port-status callback runs its own function the printer is not asked again.

@@ -25,9 +25,6 @@ int32_t Dialog::ListSelection(int32_t) const {
   return -1;
 }
 void Dialog::ListMark(int32_t, int32_t, bool) {}
-bool Dialog::ListMarked(int32_t, int32_t) const {
-  return false;
-}
 void Dialog::SetButtonPictures(int32_t, const ButtonPictures&) {}
 void Dialog::ListFitDropWidth(int32_t, int32_t) {}
 void Dialog::SliderSetup(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}

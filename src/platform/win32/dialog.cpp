@@ -249,15 +249,6 @@ void Dialog::ListMark(int32_t id, int32_t index, bool marked) {
   ::InvalidateRect(control, nullptr, TRUE);
 }
 
-bool Dialog::ListMarked(int32_t id, int32_t index) const {
-  HWND control = window_ ? ::GetDlgItem(static_cast<HWND>(window_), id) : nullptr;
-  if (!control || index < 0 || !IsComboEx(control)) return false;
-  COMBOBOXEXITEMW item{};
-  item.mask = CBEIF_IMAGE;
-  item.iItem = index;
-  return ::SendMessageW(control, CBEM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) && item.iImage == 1;
-}
-
 void Dialog::ListFitDropWidth(int32_t id, int32_t extraPixels) {
   HWND control = window_ ? ::GetDlgItem(static_cast<HWND>(window_), id) : nullptr;
   if (!control) return;
