@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,21 +16,25 @@
 
 namespace {
 
-std::string Folder() {
-  static const std::string folder = [] {
-    std::string name =
-        korvane::platform::TempFolder() + "/korvane-ppd-fuzz-" + std::to_string(::getpid()) + "/";
-    korvane::platform::MakeDirectories(name + "cROMs");
-    korvane::platform::MakeDirectories(name + "STR");
-    return name;
-  }();
-  return folder;
-}
+// The folder lives as long as the process and goes with it, so runs leave nothing in /tmp.
+struct Folder {
+  std::string root;
+  Folder() {
+    root = korvane::platform::TempFolder() + "/korvane-ppd-fuzz-" + std::to_string(::getpid()) + "/";
+    korvane::platform::MakeDirectories(root + "cROMs");
+    korvane::platform::MakeDirectories(root + "STR");
+  }
+  ~Folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string root = Folder();
+  static Folder scratch;
+  const std::string& root = scratch.root;
   const size_t split = size ? std::min<size_t>(data[0], size - 1) : 0;
   const std::vector<uint8_t> hidden(data + (size ? 1 : 0), data + (size ? 1 + split : 0));
   const std::vector<uint8_t> ppd(data + (size ? 1 + split : 0), data + size);
