@@ -1,12 +1,13 @@
 // Every allocation of a small weave job failed in turn, in memory and with the line store spilled to
-// a file: each run ends with the clean run's command stream or with an error, leaves no spill file
-// behind, and the next job prints the same stream again.
+// a file, and every write into that file: each run ends with the clean run's command stream or with
+// an error, leaves no spill file behind, and the next job prints the same stream again.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 #include <filesystem>
 #include <string>
 
+#include "failing_writes.h"
 #include "platform/file.h"
 #include "weave/memory.h"
 #include "weave_fixture.h"
@@ -122,6 +123,37 @@ TEST_P(WeaveAllocationSweep, EveryFailureEndsWithAnErrorOrTheSameStream) {
 // Ample memory, and so little that the line store spills to its file.
 INSTANTIATE_TEST_SUITE_P(Memory, WeaveAllocationSweep,
                          ::testing::Values(uint64_t{1} << 32, uint64_t{16} << 10));
+
+// Every write into the spill file failed in turn: the lines it held are lost, so each run fails,
+// and none leaves its file behind.
+TEST(WeaveSpill, EveryFailedSpillWriteFailsTheJobAndLeavesNoFile) {
+  DataOptions options;
+  options.modes = {kMode};
+  const DataFiles files = MakeWeaveData(options);
+  const std::string folder =
+      platform::TempFolder() + "/korvane-weave-spill-writes-" + std::to_string(::getpid()) + "/";
+  std::filesystem::create_directories(folder);
+  constexpr uint64_t kLittleMemory = uint64_t{16} << 10;
+  testing::CountWrites(folder);
+  const JobRun clean = PrintPage(files, folder, kLittleMemory);
+  const int64_t total = testing::WritesCounted();
+  testing::FailNthWrite("", 0);
+  ASSERT_TRUE(clean.printed);
+  ASSERT_GT(total, 1) << "the line store did not spill";
+  for (int64_t n = 1; n <= total; ++n) {
+    testing::FailNthWrite(folder, n);
+    const JobRun run = PrintPage(files, folder, kLittleMemory);
+    const bool reached = !testing::WriteFailurePending();
+    testing::FailNthWrite("", 0);
+    ASSERT_TRUE(reached) << "spill write " << n << " of " << total << " never came";
+    EXPECT_FALSE(run.printed) << "spill write " << n << " failed, yet the job printed";
+    EXPECT_TRUE(Empty(folder)) << "spill write " << n << " failed and the file stayed";
+  }
+  const JobRun after = PrintPage(files, folder, kLittleMemory);
+  EXPECT_TRUE(after.printed);
+  EXPECT_EQ(after.stream, clean.stream);
+  std::filesystem::remove_all(folder);
+}
 
 TEST(WeaveSpill, AFolderThatCannotTakeTheSpillFileFailsTheJobCleanly) {
   DataOptions options;

@@ -1,0 +1,183 @@
+#include "module_job.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+
+#include "platform/file.h"
+#include "platform/registry.h"
+
+namespace korvane::testing {
+namespace {
+
+// The host's page device list: entries chained in order, texts kept alive beside them.
+class DeviceList {
+ public:
+  void Pair(const char* key, float a, float b) {
+    PageDeviceEntry& e = Add(key, KORVANE_PD_PAIR);
+    e.value.real = a;
+    e.second = b;
+  }
+  void Name(const char* key, const std::string& value) {
+    texts_.push_back(value);
+    Add(key, KORVANE_PD_STRING).value.text = texts_.back().data();
+  }
+  void Integer(const char* key, int32_t value) { Add(key, KORVANE_PD_INTEGER).value.integer = value; }
+  void Bool(const char* key, bool value) { Add(key, KORVANE_PD_BOOLEAN).value.integer = value ? 1 : 0; }
+  PageDeviceEntry* Head() {
+    for (size_t i = 0; i + 1 < entries_.size(); ++i) entries_[i].next = &entries_[i + 1];
+    return entries_.empty() ? nullptr : entries_.data();
+  }
+
+ private:
+  PageDeviceEntry& Add(const char* key, int16_t type) {
+    PageDeviceEntry& e = entries_.emplace_back();
+    e.key = const_cast<char*>(key);
+    e.type = type;
+    e.accepted = -1;
+    return e;
+  }
+  std::vector<PageDeviceEntry> entries_;
+  std::deque<std::string> texts_;  // entries point into these
+};
+
+}  // namespace
+
+ModuleJobs::ModuleJobs() {
+  char name[] = "/tmp/korvane-robust-XXXXXX";
+  if (!::mkdtemp(name)) {
+    error_ = "no private folder";
+    return;
+  }
+  dir_ = name;
+  port_ = dir_ + "/port.prn";
+  const std::string resources = KORVANE_BINARY_DIR "/resources";
+  printer_ = resources + "/printer/";
+  common_ = resources + "/common/";
+  temp_ = dir_ + "/";
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd)) oldCwd_ = cwd;
+  // The module keeps its spool file in the current folder and its settings in the registry.
+  ::setenv("KORVANE_REGISTRY", (dir_ + "/registry").c_str(), 1);
+  platform::RegKey key;
+  if (::chdir(dir_.c_str()) != 0 || platform::RegCreateKey("Software\\VANTO\\Korvane\\3.21", key) != 0 ||
+      platform::RegSetDword(key, "Updatelog", 1) != 0 ||
+      platform::RegCreateKey("Software\\VANTO\\Korvane\\Printer", key) != 0 ||
+      platform::RegSetString(key, "PrinterName", port_) != 0) {
+    error_ = "cannot prepare " + dir_;
+    return;
+  }
+  if (!library_.Load(KORVANE_REAL_MODULE_PATH)) {
+    error_ = "cannot load " KORVANE_REAL_MODULE_PATH;
+    return;
+  }
+  start_ = library_.Entry<myPPAstartFn>("myPPAstart");
+  end_ = library_.Entry<myPPAendFn>("myPPAend");
+  jobStart_ = library_.Entry<myPPAjobstartFn>("myPPAjobstart");
+  jobEnd_ = library_.Entry<myPPAjobendFn>("myPPAjobend");
+  status = library_.Entry<myPPAstatusFn>("myPPAstatus");
+  if (!start_ || !end_ || !jobStart_ || !jobEnd_ || !status) {
+    error_ = "the module lacks its entry points";
+    return;
+  }
+  // The first medium of the printer's list, in the one mode every test uses.
+  auto names = platform::ReadWholeFile(printer_ + "STR/STR04000.bin");
+  const std::string text = names ? std::string(names->begin(), names->end()) : "";
+  const size_t quote = text.find('"');
+  mediaType_ = quote == std::string::npos ? "" : text.substr(quote + 1, text.find('_', quote) - quote - 1);
+  mediaType_ += "_720x720";
+  std::string port = "USB001";
+  PPAStartInfo info{printer_.data(), temp_.data(), port.data(), common_.data(), nullptr};
+  host_.version = 1;
+  host_.targetAddress = 1;
+  const int32_t answer = start_(&info, &host_);
+  started_ = answer == 0;
+  if (!started_) error_ = "the module does not start: " + std::to_string(answer);
+}
+
+ModuleJobs::~ModuleJobs() {
+  if (end_) end_();
+  library_.Unload();
+  if (!oldCwd_.empty() && ::chdir(oldCwd_.c_str()) != 0) return;
+  ::unsetenv("KORVANE_REGISTRY");
+  if (!dir_.empty()) {
+    platform::EmptyDirectory(dir_);
+    platform::RemoveDirectory(dir_);
+  }
+}
+
+JobResult ModuleJobs::Print(const JobSpec& job) {
+  JobResult result;
+  platform::RemoveFile(port_);  // the port appends
+  PPAJobInfo info{0, job.spool == 2 ? KORVANE_SPOOL_ONLY : 0, 0};
+  jobStart_(&info);
+  EngineRecord& engine = host_.description.engine;
+  engine.spoolRequest = job.spool != 0 ? 1 : 0;
+  for (int mode = 0; mode < 2; ++mode) {
+    DeviceList list;
+    list.Pair("PageSize", static_cast<float>(job.width), static_cast<float>(job.height));
+    list.Pair("HWResolution", 720, 720);
+    list.Name("ProcessColorModel", job.colour ? "DeviceRGB" : "DeviceGray");
+    list.Name("MediaType", mediaType_);
+    list.Integer("NumCopies", job.copies);
+    list.Bool("OutputPage", true);
+    host_.description.setPageDevice(&engine, list.Head(), mode, 0, host_.privateHandle);
+  }
+  result.answer = RenderPage(job);
+  const int32_t end = jobEnd_(host_.privateHandle);
+  if (result.answer == 0) result.answer = end;
+  if (auto bytes = platform::ReadWholeFile(port_)) result.port = std::move(*bytes);
+  return result;
+}
+
+// A diagonal ramp, so that every line differs and every level of the screen is reached.
+int32_t ModuleJobs::RenderPage(const JobSpec& job) {
+  EngineRecord& engine = host_.description.engine;
+  const int32_t width = engine.pixelWidth, height = engine.pixelHeight, stride = engine.byteWidth;
+  const int32_t bandHeight = engine.bandHeight > 0 ? engine.bandHeight : 64;
+  if (width <= 0 || height <= 0 || stride <= 0) return -1;
+  Bytes band(static_cast<size_t>(stride) * static_cast<size_t>(bandHeight));
+  for (int32_t first = 0; first < height; first += bandHeight) {
+    const int32_t lines = std::min(bandHeight, height - first);
+    std::fill(band.begin(), band.end(), 0);
+    for (int32_t l = 0; l < lines; ++l) {
+      uint8_t* row = band.data() + static_cast<size_t>(l) * static_cast<size_t>(stride);
+      for (int32_t x = 0; x < width; ++x) {
+        const auto level = static_cast<uint8_t>((x + first + l) * 3);
+        if (job.colour) {
+          // Blue, green, red and an unused byte.
+          row[4 * x] = level;
+          row[4 * x + 1] = static_cast<uint8_t>(255 - level);
+          row[4 * x + 2] = static_cast<uint8_t>(level / 2 + 64);
+        } else {
+          row[x] = level;
+        }
+      }
+    }
+    RipBandRecord record{};
+    record.data = band.data();
+    record.size = lines * stride;
+    record.firstLine = first;
+    record.lineCount = lines;
+    record.copies = job.copies;
+    if (!job.colour) {
+      record.colourName = const_cast<char*>("Gray");
+      record.lastSeparation = 1;
+    }
+    if (int32_t r = host_.description.renderMain(&engine, &record, nullptr, host_.privateHandle); r != 0)
+      return r;
+  }
+  return 0;
+}
+
+std::vector<std::string> ModuleJobs::Leftovers() const {
+  std::vector<std::string> left;
+  for (const std::string& name : platform::ListDirectory(dir_)) {
+    if (name.rfind("registry", 0) != 0 && name != "port.prn") left.push_back(name);
+  }
+  return left;
+}
+
+}  // namespace korvane::testing

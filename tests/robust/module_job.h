@@ -1,0 +1,60 @@
+// Jobs through the built module as a print server drives it: the module is loaded once, started on
+// the default resource folder, and given small pages in bands. The port writes into a private
+// folder, which is also the module's current folder, so a spool file left behind shows there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "korvane/korvane.h"
+#include "platform/library.h"
+
+namespace korvane::testing {
+
+using Bytes = std::vector<uint8_t>;
+
+struct JobSpec {
+  bool colour = false;  // an RGB page; else gray
+  int copies = 1;
+  int spool = 0;                // 0 direct, 1 copies from the spool file, 2 the page only through it
+  int width = 24, height = 12;  // points
+};
+
+struct JobResult {
+  int32_t answer = 0;  // the first band or job-end answer that was not 0
+  Bytes port;          // what reached the printer
+  bool printed() const { return answer == 0; }
+};
+
+class ModuleJobs {
+ public:
+  // Loads the module and starts it; ok() tells whether that worked, error() why not.
+  ModuleJobs();
+  ~ModuleJobs();
+  ModuleJobs(const ModuleJobs&) = delete;
+  ModuleJobs& operator=(const ModuleJobs&) = delete;
+
+  bool ok() const { return started_; }
+  const std::string& error() const { return error_; }
+  JobResult Print(const JobSpec& job);
+  // Entries of the private folder other than the registry (and its lock) and the port's file.
+  std::vector<std::string> Leftovers() const;
+  const std::string& portPath() const { return port_; }
+
+  myPPAstatusFn status = nullptr;
+
+ private:
+  int32_t RenderPage(const JobSpec& job);
+
+  platform::Library library_;
+  myPPAstartFn start_ = nullptr;
+  myPPAendFn end_ = nullptr;
+  myPPAjobstartFn jobStart_ = nullptr;
+  myPPAjobendFn jobEnd_ = nullptr;
+  PPAInterface host_{};
+  std::string dir_, port_, printer_, common_, temp_, oldCwd_, error_, mediaType_;
+  bool started_ = false;
+};
+
+}  // namespace korvane::testing

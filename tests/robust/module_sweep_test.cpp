@@ -1,0 +1,72 @@
+// Every write of a small job into the port or the spool file failed in turn: each run ends with the
+// clean run's bytes or with an error code, leaves no spool file, and the next job prints as before.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "failing_writes.h"
+#include "module_job.h"
+
+namespace korvane::testing {
+namespace {
+
+struct WriteSweep {
+  const char* name;
+  JobSpec job;
+  const char* file;  // a part of the path whose writes fail
+};
+
+// Two copies through the spool file put port writes in the replay as well as in the page.
+const WriteSweep kSweeps[] = {
+    {"PortGray", {false, 1, 0}, "/port.prn"},
+    {"PortColour", {true, 1, 0}, "/port.prn"},
+    {"PortSpooledCopies", {false, 2, 1}, "/port.prn"},
+    {"SpoolOnly", {false, 1, 2}, "/RasterSpoolFile"},
+    {"SpoolColourCopies", {true, 2, 1}, "/RasterSpoolFile"},
+};
+
+class WriteFailureSweep : public ::testing::TestWithParam<WriteSweep> {};
+
+// A page is a few thousand small writes, most of them raster runs alike; the first writes (the job's
+// set-up) and the last ones (its end) are each failed, and the raster between at even steps.
+constexpr int64_t kEachOneAtTheEnds = 24;
+constexpr int64_t kStepsBetween = 32;
+
+std::vector<int64_t> WritesToFail(int64_t total) {
+  std::vector<int64_t> chosen;
+  const int64_t step = std::max<int64_t>(1, (total - 2 * kEachOneAtTheEnds) / kStepsBetween);
+  for (int64_t n = 1; n <= total; n += n <= kEachOneAtTheEnds || n > total - kEachOneAtTheEnds ? 1 : step)
+    chosen.push_back(n);
+  return chosen;
+}
+
+TEST_P(WriteFailureSweep, EveryFailureEndsWithAnErrorOrTheSameBytes) {
+  const WriteSweep& sweep = GetParam();
+  ModuleJobs module;
+  ASSERT_TRUE(module.ok()) << module.error();
+  CountWrites(sweep.file);
+  const JobResult clean = module.Print(sweep.job);
+  const int64_t total = WritesCounted();
+  FailNthWrite("", 0);
+  ASSERT_TRUE(clean.printed()) << clean.answer;
+  ASSERT_FALSE(clean.port.empty());
+  ASSERT_GT(total, 0) << "the job wrote nothing to " << sweep.file;
+  for (const int64_t n : WritesToFail(total)) {
+    FailNthWrite(sweep.file, n);
+    const JobResult run = module.Print(sweep.job);
+    const bool reached = !WriteFailurePending();
+    FailNthWrite("", 0);
+    ASSERT_TRUE(reached) << "write " << n << " of " << total << " never came";
+    EXPECT_EQ(module.Leftovers(), std::vector<std::string>{}) << "write " << n << " failed";
+    EXPECT_FALSE(run.printed()) << "write " << n << " was lost, yet the job answered 0";
+  }
+  const JobResult after = module.Print(sweep.job);
+  EXPECT_TRUE(after.printed()) << after.answer;
+  EXPECT_EQ(after.port, clean.port);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, WriteFailureSweep, ::testing::ValuesIn(kSweeps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace korvane::testing
