@@ -1,5 +1,5 @@
 # The project's commands. `make print` and `make test` are all a newcomer needs.
-.PHONY: setup build print test bench format asan windows linux32 clean fuzz tidy
+.PHONY: setup build print test bench format asan tsan windows linux32 clean fuzz tidy
 
 JOBS ?= $(shell nproc)
 
@@ -30,8 +30,14 @@ linux32: setup
 	cmake --preset linux32 >/dev/null
 	cmake --build --preset linux32 -j $(JOBS)
 
-test: asan windows linux32
+# Only the module and the threads test are built with ThreadSanitizer.
+tsan: setup
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+
+test: asan tsan windows linux32
 	ctest --preset asan -j $(JOBS)
+	ctest --preset tsan
 
 # Not part of the tests: times whole jobs against netpbm's Floyd-Steinberg (a few minutes).
 bench: build

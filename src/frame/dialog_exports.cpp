@@ -100,6 +100,7 @@ KORVANE_EXPORT int32_t CallInitPrinterOptionInfo(UIGroup* hostTable) {
   InkRecordImage ink{};
   bool answered = false;
   if (module.status) {
+    std::lock_guard<std::mutex> lock(module.statusLock);
     module.status->QueryPrinterStatus(module.ioHandler.get(), nullptr, &ink);
     answered = ink.hasInkData == 1;
   }

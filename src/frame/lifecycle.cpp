@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -250,6 +251,7 @@ int32_t JobStart(PPAJobInfo* job) {
           std::make_unique<CPreviewWriter>(*module.resourceFolder, CPrinterSettings().OptionTable());
     }
   }
+  std::lock_guard<std::mutex> lock(module.statusLock);
   if (module.status) module.status->QueryPrinterStatus(module.ioHandler.get(), nullptr, nullptr);
   module.jobActive = 1;
   return 0;
@@ -266,6 +268,7 @@ int32_t JobEnd(PrivateHandle* privateHandle) {
 int32_t Status(StatusRecord* out, int32_t cancel, InkRecord* out2) {
   ModuleObjects& module = Module();
   // During a job the pipeline keeps the records current; only between jobs is the printer asked.
+  std::lock_guard<std::mutex> lock(module.statusLock);
   if (module.status && module.jobActive != 1)
     module.status->QueryPrinterStatus(module.ioHandler.get(), nullptr, nullptr);
   CBackEnd().GetStatusRecords(out, out2);

@@ -5,8 +5,10 @@
 // CPrinterSettings and the name lists handed to the host.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -45,7 +47,11 @@ struct ModuleObjects {
 
   std::optional<std::string> previewFolder;  // enables preview jobs
   int16_t previewId = 0;
-  int jobActive = 0;
+  // The host asks for status from its own thread while a job prints. The printer is asked between
+  // jobs only, one question at a time, and the records are copied under the same lock, so a reply
+  // being parsed is never read half-written.
+  std::atomic<int> jobActive{0};
+  std::mutex statusLock;
   int jobPageCounter = 0;  // pages started since the last job end
 };
 

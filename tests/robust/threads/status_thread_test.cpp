@@ -2,11 +2,15 @@
 // tests run under ThreadSanitizer (the tsan build) as well as under AddressSanitizer.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "module_job.h"
+#include "platform/file.h"
 
 namespace korvane::testing {
 namespace {
@@ -45,7 +49,23 @@ class StatusWatcher {
   std::thread thread_;
 };
 
-TEST(ThreadedStatus, StatusCallsDuringJobsLeaveTheirBytesAlone) {
+// A printer that answers, so that the status calls between jobs parse its replies.
+class ThreadedStatus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reply_ = "/tmp/korvane-status-reply-" + std::to_string(::getpid());
+    const std::string text = "ST:03;IQ:506070804F5A60;INK:5abc;";
+    ASSERT_TRUE(platform::WriteFileAtomically(reply_, std::vector<uint8_t>(text.begin(), text.end())));
+    ::setenv("KORVANE_STATUS_REPLY", reply_.c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("KORVANE_STATUS_REPLY");
+    platform::RemoveFile(reply_);
+  }
+  std::string reply_;
+};
+
+TEST_F(ThreadedStatus, StatusCallsDuringJobsLeaveTheirBytesAlone) {
   ModuleJobs module;
   ASSERT_TRUE(module.ok()) << module.error();
   const JobSpec jobs[] = {{false, 1, 0}, {true, 1, 0}, {false, 2, 1}};
@@ -61,7 +81,7 @@ TEST(ThreadedStatus, StatusCallsDuringJobsLeaveTheirBytesAlone) {
   }
 }
 
-TEST(ThreadedStatus, ACancelFromTheSideEndsTheJobAndTheNextOnePrints) {
+TEST_F(ThreadedStatus, ACancelFromTheSideEndsTheJobAndTheNextOnePrints) {
   ModuleJobs module;
   ASSERT_TRUE(module.ok()) << module.error();
   JobSpec big{false, 3, 1};
