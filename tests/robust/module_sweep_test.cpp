@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "failing_writes.h"
 #include "module_job.h"
@@ -24,6 +25,10 @@ const WriteSweep kSweeps[] = {
     {"SpoolOnly", {false, 1, 2}, "/RasterSpoolFile"},
     {"SpoolColourCopies", {true, 2, 1}, "/RasterSpoolFile"},
 };
+
+void PrintTo(const WriteSweep& sweep, std::ostream* out) {
+  *out << sweep.name;
+}
 
 class WriteFailureSweep : public ::testing::TestWithParam<WriteSweep> {};
 
