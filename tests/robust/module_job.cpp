@@ -82,12 +82,11 @@ ModuleJobs::ModuleJobs() {
     error_ = "the module lacks its entry points";
     return;
   }
-  // The first medium of the printer's list, in the one mode every test uses.
+  // The first medium of the printer's list.
   auto names = platform::ReadWholeFile(printer_ + "STR/STR04000.bin");
   const std::string text = names ? std::string(names->begin(), names->end()) : "";
   const size_t quote = text.find('"');
   mediaType_ = quote == std::string::npos ? "" : text.substr(quote + 1, text.find('_', quote) - quote - 1);
-  mediaType_ += "_720x720";
   std::string port = "USB001";
   PPAStartInfo info{printer_.data(), temp_.data(), port.data(), common_.data(), nullptr};
   host_.version = 1;
@@ -118,9 +117,13 @@ JobResult ModuleJobs::Print(const JobSpec& job) {
   for (int mode = 0; mode < 2; ++mode) {
     DeviceList list;
     list.Pair("PageSize", static_cast<float>(job.width), static_cast<float>(job.height));
-    list.Pair("HWResolution", 720, 720);
-    list.Name("ProcessColorModel", job.colour ? "DeviceRGB" : "DeviceGray");
-    list.Name("MediaType", mediaType_);
+    const auto dpi = static_cast<float>(job.resolution);
+    list.Pair("HWResolution", dpi, dpi);
+    list.Name("ProcessColorModel", job.colours == Colours::kRgb    ? "DeviceRGB"
+                                   : job.colours == Colours::kCmyk ? "DeviceCMYK"
+                                                                   : "DeviceGray");
+    const std::string r = std::to_string(job.resolution);
+    list.Name("MediaType", mediaType_ + "_" + r + "x" + r);
     list.Integer("NumCopies", job.copies);
     list.Bool("OutputPage", true);
     host_.description.setPageDevice(&engine, list.Head(), mode, 0, host_.privateHandle);
@@ -132,27 +135,32 @@ JobResult ModuleJobs::Print(const JobSpec& job) {
   return result;
 }
 
-// A diagonal ramp, so that every line differs and every level of the screen is reached.
+// A diagonal ramp, so that every inked line differs and every level of the screen is reached.
 int32_t ModuleJobs::RenderPage(const JobSpec& job) {
   EngineRecord& engine = host_.description.engine;
   const int32_t width = engine.pixelWidth, height = engine.pixelHeight, stride = engine.byteWidth;
   const int32_t bandHeight = engine.bandHeight > 0 ? engine.bandHeight : 64;
   if (width <= 0 || height <= 0 || stride <= 0) return -1;
+  const int32_t inked = job.inkedLines > 0 ? std::min(job.inkedLines, height) : height;
+  const bool gray = job.colours == Colours::kGray;
+  // Paper is zero in gray and CMYK, full in RGB.
+  const uint8_t paper = job.colours == Colours::kRgb ? 255 : 0;
   Bytes band(static_cast<size_t>(stride) * static_cast<size_t>(bandHeight));
   for (int32_t first = 0; first < height; first += bandHeight) {
     const int32_t lines = std::min(bandHeight, height - first);
-    std::fill(band.begin(), band.end(), 0);
-    for (int32_t l = 0; l < lines; ++l) {
+    std::fill(band.begin(), band.end(), paper);
+    for (int32_t l = 0; l < lines && first + l < inked; ++l) {
       uint8_t* row = band.data() + static_cast<size_t>(l) * static_cast<size_t>(stride);
       for (int32_t x = 0; x < width; ++x) {
         const auto level = static_cast<uint8_t>((x + first + l) * 3);
-        if (job.colour) {
-          // Blue, green, red and an unused byte.
+        if (gray) {
+          row[x] = level;
+        } else {
+          // Blue, green, red and an unused byte; or cyan, magenta, yellow and black.
           row[4 * x] = level;
           row[4 * x + 1] = static_cast<uint8_t>(255 - level);
           row[4 * x + 2] = static_cast<uint8_t>(level / 2 + 64);
-        } else {
-          row[x] = level;
+          if (job.colours == Colours::kCmyk) row[4 * x + 3] = static_cast<uint8_t>(level / 4);
         }
       }
     }
@@ -162,7 +170,7 @@ int32_t ModuleJobs::RenderPage(const JobSpec& job) {
     record.firstLine = first;
     record.lineCount = lines;
     record.copies = job.copies;
-    if (!job.colour) {
+    if (gray) {
       record.colourName = const_cast<char*>("Gray");
       record.lastSeparation = 1;
     }

@@ -14,10 +14,15 @@ namespace korvane::testing {
 
 using Bytes = std::vector<uint8_t>;
 
+enum class Colours { kGray, kRgb, kCmyk };
+
+// The page's top lines carry a ramp; the rest is paper. The printer enlarges a page below two inches.
 struct JobSpec {
-  bool colour = false;  // an RGB page; else gray
+  Colours colours = Colours::kGray;
   int copies = 1;
   int spool = 0;                // 0 direct, 1 copies from the spool file, 2 the page only through it
+  int inkedLines = 0;           // 0 inks every line
+  int resolution = 720;         // dots per inch both ways: 720, or 360 for the mode with the fewest passes
   int width = 24, height = 12;  // points
 };
 

@@ -28,7 +28,7 @@ TEST(ModuleMemory, ThreeHundredJobsDoNotGrowTheProcess) {
   ModuleJobs module;
   ASSERT_TRUE(module.ok()) << module.error();
   // Direct pages and pages whose copies come from the spool file, in turn.
-  const JobSpec jobs[] = {{false, 1, 0}, {false, 2, 1}};
+  const JobSpec jobs[] = {{Colours::kGray, 1, 0}, {Colours::kGray, 2, 1}};
   const JobResult first = module.Print(jobs[0]);
   ASSERT_TRUE(first.printed()) << first.answer;
   int64_t settled = 0;

@@ -15,15 +15,28 @@ struct WriteSweep {
   const char* name;
   JobSpec job;
   const char* file;  // a part of the path whose writes fail
+  bool everyWrite;   // else a sample: the first and last writes and even steps between
 };
 
-// Two copies through the spool file put port writes in the replay as well as in the page.
+// A gray page in the draft mode is a few hundred writes, each of which fails in one run. The eight
+// inks of a colour page at 720 dpi write ten thousand, most of them raster runs alike, so that page
+// is sampled. Two copies through the spool file put port writes in the replay as well as in the page.
+constexpr JobSpec kGray{Colours::kGray, 1, 0, 64, 360};
+constexpr JobSpec kColour{Colours::kRgb, 1, 0, 64, 720};
+
+constexpr JobSpec With(JobSpec job, int copies, int spool) {
+  job.copies = copies;
+  job.spool = spool;
+  return job;
+}
+
 const WriteSweep kSweeps[] = {
-    {"PortGray", {false, 1, 0}, "/port.prn"},
-    {"PortColour", {true, 1, 0}, "/port.prn"},
-    {"PortSpooledCopies", {false, 2, 1}, "/port.prn"},
-    {"SpoolOnly", {false, 1, 2}, "/RasterSpoolFile"},
-    {"SpoolColourCopies", {true, 2, 1}, "/RasterSpoolFile"},
+    {"PortGray", kGray, "/port.prn", true},
+    {"PortSpooledCopies", With(kGray, 2, 1), "/port.prn", true},
+    {"SpoolOnly", With(kGray, 1, 2), "/RasterSpoolFile", true},
+    {"SpoolCopies", With(kGray, 2, 1), "/RasterSpoolFile", true},
+    {"PortColourSample", kColour, "/port.prn", false},
+    {"SpoolColourCopiesSample", With(kColour, 2, 1), "/RasterSpoolFile", false},
 };
 
 void PrintTo(const WriteSweep& sweep, std::ostream* out) {
@@ -32,14 +45,12 @@ void PrintTo(const WriteSweep& sweep, std::ostream* out) {
 
 class WriteFailureSweep : public ::testing::TestWithParam<WriteSweep> {};
 
-// A page is a few thousand small writes, most of them raster runs alike; the first writes (the job's
-// set-up) and the last ones (its end) are each failed, and the raster between at even steps.
 constexpr int64_t kEachOneAtTheEnds = 24;
 constexpr int64_t kStepsBetween = 32;
 
-std::vector<int64_t> WritesToFail(int64_t total) {
+std::vector<int64_t> WritesToFail(int64_t total, bool everyWrite) {
   std::vector<int64_t> chosen;
-  const int64_t step = std::max<int64_t>(1, (total - 2 * kEachOneAtTheEnds) / kStepsBetween);
+  const int64_t step = everyWrite ? 1 : std::max<int64_t>(1, (total - 2 * kEachOneAtTheEnds) / kStepsBetween);
   for (int64_t n = 1; n <= total; n += n <= kEachOneAtTheEnds || n > total - kEachOneAtTheEnds ? 1 : step)
     chosen.push_back(n);
   return chosen;
@@ -56,7 +67,7 @@ TEST_P(WriteFailureSweep, EveryFailureEndsWithAnErrorOrTheSameBytes) {
   ASSERT_TRUE(clean.printed()) << clean.answer;
   ASSERT_FALSE(clean.port.empty());
   ASSERT_GT(total, 0) << "the job wrote nothing to " << sweep.file;
-  for (const int64_t n : WritesToFail(total)) {
+  for (const int64_t n : WritesToFail(total, sweep.everyWrite)) {
     FailNthWrite(sweep.file, n);
     const JobResult run = module.Print(sweep.job);
     const bool reached = !WriteFailurePending();

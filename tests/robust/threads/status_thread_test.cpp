@@ -68,7 +68,7 @@ class ThreadedStatus : public ::testing::Test {
 TEST_F(ThreadedStatus, StatusCallsDuringJobsLeaveTheirBytesAlone) {
   ModuleJobs module;
   ASSERT_TRUE(module.ok()) << module.error();
-  const JobSpec jobs[] = {{false, 1, 0}, {true, 1, 0}, {false, 2, 1}};
+  const JobSpec jobs[] = {{Colours::kGray, 1, 0}, {Colours::kRgb, 1, 0}, {Colours::kGray, 2, 1}};
   for (const JobSpec& job : jobs) {
     const JobResult alone = module.Print(job);
     ASSERT_TRUE(alone.printed()) << alone.answer;
@@ -84,7 +84,7 @@ TEST_F(ThreadedStatus, StatusCallsDuringJobsLeaveTheirBytesAlone) {
 TEST_F(ThreadedStatus, ACancelFromTheSideEndsTheJobAndTheNextOnePrints) {
   ModuleJobs module;
   ASSERT_TRUE(module.ok()) << module.error();
-  JobSpec big{false, 3, 1};
+  JobSpec big{Colours::kGray, 3, 1};
   big.width = 216;
   big.height = 216;
   const JobSpec small{};
