@@ -11,6 +11,9 @@ namespace korvane::weave {
 // Set-up from the data files.
 int WeaveCreateContext(WeaveContext** out, const WeaveOpenArgs& args);
 int WeaveSplitLeftOffset(WeaveContext& c, int32_t offset);
+// Planes of an engine kind; 0 for a kind the engine refuses.
+int32_t WeaveKindPlanes(int32_t kind);
+int WeaveSelectMode(WeaveContext& c);
 int WeaveLoadThinningLuts(WeaveContext& c);
 int WeaveLoadPhaseList(WeaveContext& c, PhaseList& list, int32_t file, int32_t phase);
 void WeaveFreeContext(WeaveContext* c);
