@@ -119,9 +119,7 @@ JobResult ModuleJobs::Print(const JobSpec& job) {
     list.Pair("PageSize", static_cast<float>(job.width), static_cast<float>(job.height));
     const auto dpi = static_cast<float>(job.resolution);
     list.Pair("HWResolution", dpi, dpi);
-    list.Name("ProcessColorModel", job.colours == Colours::kRgb    ? "DeviceRGB"
-                                   : job.colours == Colours::kCmyk ? "DeviceCMYK"
-                                                                   : "DeviceGray");
+    list.Name("ProcessColorModel", job.colours == Colours::kRgb ? "DeviceRGB" : "DeviceGray");
     const std::string r = std::to_string(job.resolution);
     list.Name("MediaType", mediaType_ + "_" + r + "x" + r);
     list.Integer("NumCopies", job.copies);
@@ -143,7 +141,7 @@ int32_t ModuleJobs::RenderPage(const JobSpec& job) {
   if (width <= 0 || height <= 0 || stride <= 0) return -1;
   const int32_t inked = job.inkedLines > 0 ? std::min(job.inkedLines, height) : height;
   const bool gray = job.colours == Colours::kGray;
-  // Paper is zero in gray and CMYK, full in RGB.
+  // Paper is zero in gray, full in RGB.
   const uint8_t paper = job.colours == Colours::kRgb ? 255 : 0;
   Bytes band(static_cast<size_t>(stride) * static_cast<size_t>(bandHeight));
   for (int32_t first = 0; first < height; first += bandHeight) {
@@ -156,11 +154,10 @@ int32_t ModuleJobs::RenderPage(const JobSpec& job) {
         if (gray) {
           row[x] = level;
         } else {
-          // Blue, green, red and an unused byte; or cyan, magenta, yellow and black.
+          // Blue, green, red and an unused byte.
           row[4 * x] = level;
           row[4 * x + 1] = static_cast<uint8_t>(255 - level);
           row[4 * x + 2] = static_cast<uint8_t>(level / 2 + 64);
-          if (job.colours == Colours::kCmyk) row[4 * x + 3] = static_cast<uint8_t>(level / 4);
         }
       }
     }

@@ -14,7 +14,7 @@ namespace korvane::testing {
 
 using Bytes = std::vector<uint8_t>;
 
-enum class Colours { kGray, kRgb, kCmyk };
+enum class Colours { kGray, kRgb };
 
 // The page's top lines carry a ramp; the rest is paper. The printer enlarges a page below two inches.
 struct JobSpec {
