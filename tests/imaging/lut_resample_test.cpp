@@ -87,6 +87,50 @@ TEST(LutResample, AxisScalesStretchTheLastCmykNodes) {
   EXPECT_EQ(at(31, 31, 31, 31), 120);  // 281 on every axis: G = 52, 100 x 1.2039
 }
 
+// An option byte of -101 or less gives axis scales below 0 ((d + 100) x 0.01). No node may then
+// fall before the table's first point: a node whose position comes out negative is read at 0, as a
+// scale of exactly 0 (option byte -100) reads every node there.
+TEST(LutResample, AxisScalesBelowZeroReadTheFirstPoint) {
+  // Two points per axis; each corner carries its own bytes, so a node read elsewhere shows.
+  auto corner = [](int p, int c) { return static_cast<uint8_t>(10 + 16 * p + c); };
+  const size_t nodes = size_t(32) * 32 * 32 * 32;
+  auto at = [](const std::vector<uint8_t>& out, int a, int b, int c, int d, int ch) {
+    return out[((((size_t(a) * 32 + b) * 32 + c) * 32 + d)) * 4 + ch];
+  };
+  for (const float scale : {-0.28f, -0.01f}) {
+    SCOPED_TRACE(scale);
+    Table table(4, {0, 255}, 4, corner);
+    for (float& s : table.record.axisScales) s = scale;
+    std::vector<uint8_t> out(nodes * 4);
+    ASSERT_EQ(LutRegridCmyk(table.record, out.data()), kImgOk);
+    // Every node is the table's first point: corner 0's bytes.
+    for (size_t n = 0; n < nodes; n += 997) {
+      for (int ch = 0; ch < 4; ++ch) ASSERT_EQ(out[n * 4 + ch], corner(0, ch)) << n;
+    }
+    EXPECT_EQ(at(out, 31, 31, 31, 31, 3), corner(0, 3));
+  }
+  // One axis below zero and the others at 1.0: that axis collapses onto its first point, so the
+  // result is the unscaled table's layer 0 repeated along it.
+  Table plain(4, {0, 255}, 4, corner);
+  std::vector<uint8_t> unscaled(nodes * 4);
+  ASSERT_EQ(LutRegridCmyk(plain.record, unscaled.data()), kImgOk);
+  Table oneAxis(4, {0, 255}, 4, corner);
+  oneAxis.record.axisScales[0] = -0.28f;
+  std::vector<uint8_t> out(nodes * 4);
+  ASSERT_EQ(LutRegridCmyk(oneAxis.record, out.data()), kImgOk);
+  for (int a : {0, 1, 17, 31}) {
+    for (int b : {0, 9, 31}) {
+      for (int d : {0, 20, 31}) {
+        for (int ch = 0; ch < 4; ++ch)
+          ASSERT_EQ(at(out, a, b, 31 - b, d, ch), at(unscaled, 0, b, 31 - b, d, ch))
+              << a << " " << b << " " << d;
+      }
+    }
+  }
+  // The last nodes of the unscaled table are the far corner (p = 15), untouched by any stretch.
+  EXPECT_EQ(at(unscaled, 31, 31, 31, 31, 0), corner(15, 0));
+}
+
 TEST(LutResample, WrongTablesAreRefused) {
   Table rgb(3, {0, 255}, 4, [](int, int) { return uint8_t{0}; });
   Table cmyk(4, {0, 255}, 4, [](int, int) { return uint8_t{0}; });

@@ -228,10 +228,14 @@ int LutResample(uint8_t* destination, const ColourInfoRecord& record, const Cell
     Resample3(destination, cells, transfer, nodes, count);
     if (const int r = ApplyGrayCurve(destination, record, transfer, nodes, count); r != kImgOk) return r;
   } else {
+    // A scale below 0 (a density offset under -100) would put nodes before the table's first
+    // point, where it has no cell; they take the first point, as nodes past the last take the last.
     int32_t positions[4][kCmykNodes];
     for (int a = 0; a < 4; ++a) {
       for (int32_t i = 0; i < count; ++i) {
-        positions[a][i] = static_cast<int32_t>(static_cast<double>(record.axisScales[a]) * nodes[i] + 0.5);
+        const auto position =
+            static_cast<int32_t>(static_cast<double>(record.axisScales[a]) * nodes[i] + 0.5);
+        positions[a][i] = std::max(position, 0);
       }
     }
     Resample4(destination, cells, transfer, positions);
