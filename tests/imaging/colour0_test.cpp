@@ -373,6 +373,48 @@ TEST(ColourType0, GammaMatrixPreConversionMixesTheChannels) {
   }
 }
 
+// Each chunk holds what its tag needs and no more: a gamma chunk is its tag and one 16-bit value
+// (6 bytes), a chroma chunk its tag and one byte (5), a hue chunk its tag and three bytes (7). As
+// the table's last chunk each is taken whole; one byte less is a chunk cut short and refused.
+TEST(ColourType0, EachChunkIsMeasuredByItsOwnTag) {
+  struct Case {
+    char tag[5];
+    std::vector<uint8_t> body;
+  };
+  const Case cases[] = {{"gama", {0xB4, 0x00}}, {"chcn", {0xF6}}, {"hucn", {7, 0xFB, 3}}};
+  for (const Case& c : cases) {
+    for (const bool whole : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << c.tag << (whole ? " whole" : " cut by one byte"));
+      Engine engine(kLayoutXrgb4);
+      ASSERT_EQ(engine.Create(), kImgOk);
+      int32_t next = 0;
+      ASSERT_EQ(engine.Load(Text(SelectionFor(1000, "7")), next), kImgOk);
+      ChunkedLut lut;
+      lut.AddPair("cdbg", 100, 100);
+      lut.AddClut(3, 8, 3, kPoints, kEightInks, NodeValue);
+      std::vector<uint8_t> body = c.body;
+      if (!whole) body.pop_back();
+      lut.Add(c.tag, body);  // the last chunk: the block ends with it
+      const std::vector<uint8_t> bytes = lut.Bytes();
+      if (!whole) {
+        EXPECT_EQ(engine.Load(bytes, next), kImgBadData);
+        continue;
+      }
+      ASSERT_EQ(engine.Load(bytes, next), kImgOk);
+      const Type0ColourContext& t = engine.type0();
+      if (c.body.size() == 2) {
+        EXPECT_EQ(t.gamma, 180);
+      } else if (c.body.size() == 1) {
+        EXPECT_EQ(t.chroma, -10);
+      } else {
+        EXPECT_EQ(t.hue[0], 7);
+        EXPECT_EQ(t.hue[1], -5);
+        EXPECT_EQ(t.hue[2], 3);
+      }
+    }
+  }
+}
+
 TEST(ColourType0, ClutGammaBlockNeedsBothChunks) {
   Engine engine(kLayoutXrgb4);
   ASSERT_EQ(engine.Create(), kImgOk);

@@ -260,24 +260,27 @@ int Clr0ReadChunkedLut(Type0ColourContext& context, ByteSpan block) {
   size_t chunk[kSlots];
   bool has[kSlots] = {};
   const uint32_t densityTag = context.band.inkSystem != kInkOneBlack ? Tag("cdbg") : Tag("mdbg");
+  // Each chunk must hold its own fixed fields, no more: a gamma chunk is six bytes.
+  struct Known {
+    uint32_t tag;
+    Slot slot;
+    size_t size;
+  };
+  const Known known[] = {{Tag("dncn"), kDncn, 8},    {Tag("hucn"), kHucn, 7},    {Tag("chcn"), kChcn, 5},
+                         {densityTag, kDbg, 8},      {Tag("encd"), kEncd, 8},    {Tag("clut"), kClut, 10},
+                         {Tag("mlut"), kMlut, 8},    {Tag("cgry"), kCgry, 8},    {Tag("gmcn"), kGmcn, 262},
+                         {Tag("cspc"), kMatrix, 22}, {Tag("csin"), kMatrix, 22}, {Tag("gama"), kGama, 6},
+                         {Tag("egry"), kEgry, 14}};
   for (uint32_t i = 0; i < directory.count; ++i) {
     const uint32_t tag = in.LE32At(24 + 8 * size_t(i));
     const size_t offset = in.LE32At(28 + 8 * size_t(i));
-    int slot = -1;
-    if (tag == Tag("dncn")) slot = kDncn;
-    if (tag == Tag("hucn")) slot = kHucn;
-    if (tag == Tag("chcn")) slot = kChcn;
-    if (tag == densityTag) slot = kDbg;
-    if (tag == Tag("encd")) slot = kEncd;
-    if (tag == Tag("clut")) slot = kClut;
-    if (tag == Tag("mlut")) slot = kMlut;
-    if (tag == Tag("cgry")) slot = kCgry;
-    if (tag == Tag("gmcn")) slot = kGmcn;
-    if (tag == Tag("cspc") || tag == Tag("csin")) slot = kMatrix;
-    if (tag == Tag("gama")) slot = kGama;
-    if (tag == Tag("egry")) slot = kEgry;
-    if (slot < 0) continue;
-    if (!in.Holds(offset, 8)) return kImgBadData;
+    const Known* found = nullptr;
+    for (const Known& k : known) {
+      if (k.tag == tag) found = &k;
+    }
+    if (found == nullptr) continue;
+    const int slot = found->slot;
+    if (!in.Holds(offset, found->size)) return kImgBadData;
     chunk[slot] = offset;
     has[slot] = true;
   }
