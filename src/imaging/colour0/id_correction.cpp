@@ -201,7 +201,6 @@ uint16_t RemapGrayValue(const uint8_t* row, uint16_t value, int32_t fraction) {
 
 // Fills the correction table from the correction block and rewrites the colour table through it.
 int Correct(IdCorrContext& c, ByteSpan block) {
-  if (c.step == 0) return kImgBadData;
   const int32_t inks = std::min(c.data.length, kIdMaxValues);
   uint8_t* table = c.table;
   for (int32_t r = 0; r < kIdMaxValues; ++r) {
@@ -213,6 +212,8 @@ int Correct(IdCorrContext& c, ByteSpan block) {
       close = close && std::abs(c.printer.values[0][j] - c.data.values[0][j]) < c.ncRange;
     if (close) return kImgOk;  // the inks are the ones the tables were made for
   }
+  // Every rank below is a difference divided by the step; a step of 0 leaves no rank to take.
+  if (inks > 0 && c.step == 0) return kImgBadData;
   ByteReader in(block);
   int32_t ranks[kIdMaxValues][256];
   for (int32_t j = 0; j < inks; ++j) {

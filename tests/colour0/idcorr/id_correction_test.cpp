@@ -142,7 +142,8 @@ const std::string kSingleData =
     "<default_nc_range=3> <mode> h_res v_res mode & 1440 * dual n1 n1 n1 & * 720 single n1 </mode> "
     "</ic_data>";
 
-void RunSingle(ColourFixture& f) {
+// The correction block's answer is `last`; a failed step has released the correction already.
+void RunSingle(ColourFixture& f, const std::string& data = kSingleData, int last = kImgOk) {
   IdCorrection* correction = nullptr;
   int32_t next = 0;
   ASSERT_EQ(IdCorrCreate(f.colour.get(), nullptr, &f.band, &next, &correction), kImgOk);
@@ -150,11 +151,13 @@ void RunSingle(ColourFixture& f) {
   const std::vector<uint8_t> map = {'1', 0, 1, 0xFE, 0xFF};
   ASSERT_EQ(IdCorrLoadBlock(correction, map, &next), kImgOk);
   ASSERT_EQ(next, 990);
-  ASSERT_EQ(IdCorrLoadBlock(correction, Bytes(kSingleData), &next), kImgOk);
+  ASSERT_EQ(IdCorrLoadBlock(correction, Bytes(data), &next), kImgOk);
   ASSERT_EQ(next, 1077);  // the block base 1000 plus the row's correction offset
-  ASSERT_EQ(IdCorrLoadBlock(correction, CorrectionBlock(), &next), kImgOk);
+  ASSERT_EQ(IdCorrLoadBlock(correction, CorrectionBlock(), &next), last);
   EXPECT_EQ(next, kNoMoreBlocks);
-  EXPECT_EQ(IdCorrDestroy(correction), kImgOk);
+  if (last == kImgOk) {
+    EXPECT_EQ(IdCorrDestroy(correction), kImgOk);
+  }
 }
 
 TEST(IdCorrection, SingleModeRanksEachInkByItsDifference) {
@@ -172,6 +175,24 @@ TEST(IdCorrection, InksWithinTheRangeLeaveTheTableAlone) {
   RunSingle(f);
   EXPECT_EQ(f.grid[0], 100);
   EXPECT_EQ(f.grid[1], 200);
+}
+
+// A step of 0 only matters where a rank is divided by it. Single mode with every ink inside the
+// range has no rank to take, so the load goes through and the table stays; an ink outside the range
+// would be divided by 0, and the block is refused.
+TEST(IdCorrection, AStepOfZeroIsRefusedOnlyWhereARankIsTaken) {
+  std::string zeroStep = kSingleData;
+  zeroStep.replace(zeroStep.find("<default_id_step=2>"), 19, "<default_id_step=0>");
+  ColourFixture within({52, 48});  // |52 - 50| = 2 and |48 - 50| = 2, both below 3
+  RunSingle(within, zeroStep);
+  for (int node = 0; node < 8; ++node) {
+    EXPECT_EQ(within.grid[2 * node], 100);
+    EXPECT_EQ(within.grid[2 * node + 1], 200);
+  }
+  ColourFixture outside({52, 47});  // |47 - 50| = 3: a rank is wanted
+  RunSingle(outside, zeroStep, kImgBadData);
+  EXPECT_EQ(outside.grid[0], 100);
+  EXPECT_EQ(outside.grid[1], 200);
 }
 
 TEST(IdCorrection, WithoutPrinterIdsThereIsNothingToCorrect) {
