@@ -58,6 +58,8 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> data)
 
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
+// A file that carries the system's read-only mark (no write permission for anyone, on POSIX).
+bool IsMarkedReadOnly(const std::string& path);
 bool RemoveFile(const std::string& path);
 // True for a symbolic link, whatever it points to.
 bool IsLink(const std::string& path);

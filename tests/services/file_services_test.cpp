@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "frame/services/memory.h"
 #include "frame/services/registry_access.h"
@@ -108,6 +111,34 @@ TEST_F(ServicesTest, FileAccessLogsOpensWhileTheSwitchIsOn) {
   EXPECT_NE(log.find("present("), std::string::npos);
   EXPECT_NE(log.find(")\r\nOpen Read Write\r\n"), std::string::npos);
   EXPECT_NE(log.find(") Close\r\n"), std::string::npos);
+  ASSERT_EQ(::chdir(cwd), 0);
+}
+
+// A file that carries the read-only mark is opened for reading only, even by a process that may
+// write it (the tests may well run as the superuser), and the log says why: note 1.
+TEST_F(ServicesTest, AFileMarkedReadOnlyIsOpenedForReadingOnly) {
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  RegKey key;
+  ASSERT_EQ(CreateRegKey(kDebugKey, key), 0);
+  ASSERT_EQ(SetRegDword(key, "FileAccess", 1), 0);
+  const std::string marked = dir_ + "/marked.ppd";
+  Put(dir_, "/marked.ppd", "kept");
+  ASSERT_EQ(::chmod(marked.c_str(), 0444), 0);
+  FileAccessHandle handle = FileAccessOpen(marked);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(std::fwrite("lost", 1, 4, handle), 0u);  // no write through a read-only handle
+  char text[5] = {};
+  EXPECT_EQ(FileAccessRead(4, text, handle), 4);
+  EXPECT_STREQ(text, "kept");
+  FileAccessClose(handle);
+  const std::string log = Read(dir_ + "/FileAccess.Log");
+  EXPECT_NE(log.find(marked + "("), std::string::npos);
+  EXPECT_NE(log.find(")\r\nOpen Read Only 1\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Open Read Write"), std::string::npos) << log;
+  EXPECT_EQ(Read(marked), "kept");
+  ASSERT_EQ(::chmod(marked.c_str(), 0644), 0);
   ASSERT_EQ(::chdir(cwd), 0);
 }
 

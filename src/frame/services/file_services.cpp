@@ -32,15 +32,16 @@ std::string Hex(std::FILE* handle) {
 FileAccessHandle FileAccessOpen(const std::string& path) {
   const bool logging = FileAccessLogging();
   const std::string native = platform::NativePath(path);
-  // A missing file counts as read-only: the read-write open must never create one.
-  const bool exists = platform::FileExists(native);
-  if (exists) {
+  // The read-only mark is looked at first, so a marked file is never opened for writing even where
+  // the process could. A missing file counts as read-only: the read-write open must never make one.
+  const bool readOnly = !platform::FileExists(native) || platform::IsMarkedReadOnly(native);
+  if (!readOnly) {
     if (std::FILE* handle = std::fopen(native.c_str(), "r+b")) {
       if (logging) AppendToLog(kFileAccessLog, path + "(" + Hex(handle) + ")\r\nOpen Read Write\r\n");
       return handle;
     }
   }
-  const char* note = exists ? "Open Read Only 2" : "Open Read Only 1";
+  const char* note = readOnly ? "Open Read Only 1" : "Open Read Only 2";
   if (std::FILE* handle = std::fopen(native.c_str(), "rb")) {
     if (logging) AppendToLog(kFileAccessLog, path + "(" + Hex(handle) + ")\r\n" + note + "\r\n");
     return handle;

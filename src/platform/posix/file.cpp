@@ -123,6 +123,12 @@ bool IsDirectory(const std::string& path) {
   return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsMarkedReadOnly(const std::string& path) {
+  struct stat st {};
+  return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 bool RemoveFile(const std::string& path) {
   return ::unlink(NativePath(path).c_str()) == 0;
 }
