@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "frame/job_commands.h"
+#include "frame/lifecycle.h"
 #include "frame/module.h"
 #include "frame/services/io_handler.h"
 #include "frame/services/language.h"
@@ -22,10 +23,6 @@ constexpr int kErrGeneral = -1;
 
 void Report(const char* step, int code) {
   ConsoleMessage("VANTO_BackEnd (%s) err = %ld\n", step, static_cast<long>(code));
-}
-
-int SetParameter(PrivateHandle* handle, uint32_t index, int32_t value) {
-  return handle && handle->setParameter ? handle->setParameter(index, value) : -1;
 }
 
 }  // namespace
@@ -156,7 +153,9 @@ int VANTO_BackEnd::StartPrintJob(PrivateHandle* privateHandle, int spoolMode) {
 }
 
 int VANTO_BackEnd::EndPrintJob(int, PrivateHandle* privateHandle) {
-  SetParameter(privateHandle, kColourSetupDone, 0);
+  // The module's own block, not the host's handle: a job ended without one still sets up its
+  // colour links again at the next job's first request.
+  SetParameter(kColourSetupDone, 0);
   if (mState == PipelineState::kIdle) return 0;
   if (mState == PipelineState::kPageClosed) {
     EndJobCommand(privateHandle);
