@@ -8,6 +8,7 @@
 
 #include "frame/module.h"
 #include "frame/services/language.h"
+#include "frame/services/profile_search.h"
 #include "frame/services/resource_folder.h"
 #include "platform/file.h"
 
@@ -104,18 +105,8 @@ int CBackEnd_LogoSync::GetProfileName(int type, int id, std::string& name) const
 int CBackEnd_LogoSync::CheckUseProfile(const char* name, std::string& path) const {
   if (!name) return -1;
   const CResourceFolder* folder = Module().resourceFolder.get();
-  if (!folder || !*name) return 0;
-  // The user's profiles in "icc_" before the printer's own, the common folder before the printer's.
-  const std::array<std::pair<int32_t, bool>, 4> places = {
-      {{kResIccUser, true}, {kResIcc, true}, {kResIccUser, false}, {kResIcc, false}}};
-  for (const auto& [index, common] : places) {
-    auto candidate = folder->MakeResourceFilePath(index, common, name);
-    if (!candidate) continue;
-    path = platform::NativePath(*candidate);
-    if (platform::FileExists(path) && !platform::IsDirectory(path)) return 1;
-  }
-  // The system's colour folder has no counterpart on POSIX systems; the resource folders hold all.
-  return 0;
+  if (!folder) return 0;
+  return korvane::CheckUseProfile(*folder, name, path);
 }
 
 int CBackEnd_LogoSync::ReadIccHeader(const std::string& path, int slot) {

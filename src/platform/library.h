@@ -15,11 +15,18 @@ class Library {
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
 
-  // Loads the library at path; false when it cannot be loaded.
+  // Loads the library at path; false when it cannot be loaded. What it needs in turn is looked for
+  // beside it and in the system's standard places, never in the current folder.
   bool Load(const std::string& path);
-  // Loads the library called base (see LibraryFileName) the way the system finds its own: on POSIX
-  // from the folder of the module first, then through the loader's search path.
+  // Loads the library called base (see LibraryFileName): from the folder of the module first, where
+  // our companions live, then through the system's standard search without the current folder,
+  // which anyone may fill (Windows: the program's folder, then the system folder; POSIX: the
+  // loader's search path).
   bool LoadByName(const std::string& base);
+  // A library that the system keeps in its own folder (see SystemFolder): from the folder of the
+  // module first, then from that folder alone. Where the system has no such folder (POSIX), the
+  // same as LoadByName.
+  bool LoadSystemLibrary(const std::string& base);
   bool IsLoaded() const { return handle_ != nullptr; }
   // The entry point, or null.
   void* Symbol(const char* name) const;

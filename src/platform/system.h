@@ -24,6 +24,14 @@ uint64_t PhysicalMemoryBytes();
 // into), and the host's executable.
 std::string ModulePath();
 std::string HostProgramPath();
+// The system's own folder (on Windows the system directory, where the system keeps its libraries
+// and, below spool\drivers\color, its colour profiles), without a trailing separator; empty where
+// the system has none (POSIX).
+std::string SystemFolder();
+
+// Text in the system's ANSI code page as UTF-8. POSIX systems' narrow text is UTF-8 already and
+// passes unchanged.
+std::string AnsiToUtf8(std::string_view text);
 
 struct LocalTime {
   int year = 0;

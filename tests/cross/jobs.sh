@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
-# Prints a gray and a colour job through the native build and through the 32-bit Linux build under
-# qemu-i386 or the 64-bit Windows build under Wine, and asks for the same bytes from both:
-#   jobs.sh SOURCE_DIR NATIVE_BUILD (linux32|win64) WORK_DIR
+# Prints a gray, a colour and a CMYK job, each in two modes, through the native build and through
+# the 32-bit Linux build under qemu-i386, the shipping 32-bit Windows build under 32-bit Wine or the
+# 64-bit Windows build under Wine, and asks for the same bytes from both:
+#   jobs.sh SOURCE_DIR NATIVE_BUILD (linux32|win32|win64) WORK_DIR
 # The resource folder is the native build's for every run: the data are the same bytes anywhere.
 # Wine runs in the prefix that WINEPREFIX names (see wine_prefix.sh); there the module reads the
-# port's name from the Windows registry, which is checked after the job.
+# port's name from the Windows registry, which is checked after the job. Where this machine cannot
+# start a 32-bit program the win32 jobs are not run, and the test says so and is skipped (77).
 set -euo pipefail
 source_dir=$1
 native=$2
 kind=$3
 work=$4
 builds=$source_dir/build
+here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$work"
-if [ "$kind" = win64 ] && [ -z "${WINEPREFIX:-}" ]; then
-  echo "WINEPREFIX names no prefix: Wine would use the one in \$HOME" >&2
-  exit 1
+case $kind in
+  win32) wine=${KORVANE_WINE32:-/usr/lib/wine/wine} ;;
+  win64) wine=/usr/lib/wine/wine64 ;;
+esac
+if [ "$kind" != linux32 ]; then
+  if [ -z "${WINEPREFIX:-}" ]; then
+    echo "WINEPREFIX names no prefix: Wine would use the one in \$HOME" >&2
+    exit 1
+  fi
+  if [ "$kind" = win32 ] && ! "$here/wine32_runs.sh" "$wine"; then exit 77; fi
 fi
 
 # Small pages: a gray ramp with a solid patch, a colour field that walks all three axes, and the
@@ -42,7 +52,7 @@ open(out + "/cmyk.pam", "wb").write(b"P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 2
 PY
 
 Wine() {
-  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" /usr/lib/wine/wine64 "$@"
+  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" "$wine" "$@"
 }
 # Wine sees the whole file system as drive Z:.
 WindowsPath() {
@@ -59,9 +69,9 @@ run() {  # run NAME PAGE OUTPUT MODE [OPTION...]: one job through the build that
     linux32)
       qemu-i386 "$builds/linux32/bin/korvane-print" "$page" -o "$output" --resources "$native/resources" \
         --module "$builds/linux32/lib/libchromvale.so" "${args[@]}" ;;
-    win64)
+    win32|win64)
       local z=(); for p in "$page" "$output" "$native/resources"; do z+=("$(WindowsPath "$p")"); done
-      Wine "$builds/win64/bin/korvane-print.exe" "${z[0]}" -o "${z[1]}" --resources "${z[2]}" "${args[@]}"
+      Wine "$builds/$1/bin/korvane-print.exe" "${z[0]}" -o "${z[1]}" --resources "${z[2]}" "${args[@]}"
       # The host stored the port's name in the registry, and the module found it there: the bytes
       # reached the file that the value names and no other.
       local value
@@ -75,24 +85,31 @@ run() {  # run NAME PAGE OUTPUT MODE [OPTION...]: one job through the build that
 }
 
 status=0
-for page in gray colour cmyk; do
-  # The gray page at two-bit dots; the colour page at one-bit dots that the media entry's factors
-  # spread over four columns and two lines per page pixel; the CMYK page borderless, whose
-  # geometry is worked in floating point.
+# Each page in two modes: two-bit and one-bit dots, and for each a different weave.
+#   gray: two-bit dots at 720x720, and one-bit dots at 2880x1440 that the media entry's factors
+#     spread over four columns and two lines per page pixel;
+#   colour: the same two the other way round;
+#   cmyk: borderless, whose geometry is worked in floating point, at 1440x720 and at 720x1440.
+jobs=("gray 720x720" "gray 2880x1440" "colour 2880x1440" "colour 720x720"
+      "cmyk 1440x720 --borderless 2" "cmyk 720x1440 --borderless 2")
+for job in "${jobs[@]}"; do
+  read -r page options <<<"$job"
+  read -r -a options <<<"$options"
   case $page in
-    gray) ext=pgm options=(720x720) ;;
-    colour) ext=ppm options=(2880x1440) ;;
-    cmyk) ext=pam options=(1440x720 --borderless 2) ;;
+    gray) ext=pgm ;;
+    colour) ext=ppm ;;
+    cmyk) ext=pam ;;
   esac
-  rm -f "$work/$page.native.prn" "$work/$page.$kind.prn"
-  run native "$work/$page.$ext" "$work/$page.native.prn" "${options[@]}"
-  run "$kind" "$work/$page.$ext" "$work/$page.$kind.prn" "${options[@]}"
-  size=$(stat -c %s "$work/$page.native.prn")
+  name=$page-${options[0]}
+  rm -f "$work/$name.native.prn" "$work/$name.$kind.prn"
+  run native "$work/$page.$ext" "$work/$name.native.prn" "${options[@]}"
+  run "$kind" "$work/$page.$ext" "$work/$name.$kind.prn" "${options[@]}"
+  size=$(stat -c %s "$work/$name.native.prn")
   if [ "$size" -lt 1000 ]; then
-    echo "the native $page job wrote only $size bytes" >&2
+    echo "the native $page job at ${options[0]} wrote only $size bytes" >&2
     status=1
-  elif cmp "$work/$page.native.prn" "$work/$page.$kind.prn"; then
-    echo "$page job: $size bytes, the same from the native and the $kind build"
+  elif cmp "$work/$name.native.prn" "$work/$name.$kind.prn"; then
+    echo "$page job at ${options[0]}: $size bytes, the same from the native and the $kind build"
   else
     status=1
   fi

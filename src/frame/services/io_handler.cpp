@@ -33,8 +33,8 @@ IOHandler::IOHandler(uint32_t, PortStatusCallback, uint32_t, const char*) {
   const std::string printer = PrinterName(true);
   if (loaded == 0) initXprt_(record, 0, 0, printer.c_str());
 
-  // The status library lives where the system keeps its own (on POSIX, beside the module).
-  if (status_.LoadByName(kStatusLibrary)) {
+  // The status library lives in the system folder (on POSIX, found like the transport).
+  if (status_.LoadSystemLibrary(kStatusLibrary)) {
     twInitialize_ = status_.Entry<TwPlainFn>("TWInitialize");
     twRelease_ = status_.Entry<TwPlainFn>("TWRelease");
     twGetDeviceId_ = status_.Entry<TwListFn>("TWGetDeviceID");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/services/language.h"
+#include "frame/services/profile_search.h"
 #include "frame/services/resource_folder.h"
 #include "platform/file.h"
 
@@ -47,14 +48,8 @@ bool Exists(const std::optional<std::string>& path) {
 }  // namespace
 
 int32_t CheckUseProfile(const CResourceFolder& folder, const char* name) {
-  if (!name) return -1;
-  if (!*name) return 0;
-  if (Exists(folder.MakeResourceFilePath(kResIccUser, true, name))) return 1;
-  if (Exists(folder.MakeResourceFilePath(kResIcc, true, name))) return 1;
-  if (Exists(folder.MakeResourceFilePath(kResIccUser, false, name))) return 1;
-  if (Exists(folder.MakeResourceFilePath(kResIcc, false, name))) return 1;
-  // The system's colour folder has no counterpart on POSIX systems; the resource folders hold all.
-  return 0;
+  std::string path;
+  return CheckUseProfile(folder, name, path);
 }
 
 int32_t CheckUseLUT(const CResourceFolder& folder, const char* name) {

@@ -55,7 +55,8 @@ std::string ComposeJobTrailer(const JobTrailerTexts& texts, const TrailerPage& p
 // Copies the snippet into the host's text buffer of kJobTrailerBufferSize bytes, zero-terminated.
 void StoreJobTrailer(const std::string& snippet, char* buffer);
 
-// 1 when an ICC profile of that name exists, 0 when none, -1 for a null name.
+// 1 when an ICC profile of that name exists, 0 when none, -1 for a null name (the search of
+// profile_search.h, without the path).
 int32_t CheckUseProfile(const CResourceFolder& folder, const char* name);
 // 1 when a look-up table of that name exists, else 0.
 int32_t CheckUseLUT(const CResourceFolder& folder, const char* name);

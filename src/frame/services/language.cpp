@@ -125,9 +125,8 @@ std::string FormatLocalTime() {
   return text;
 }
 
-// The narrow code page of a POSIX system is UTF-8 already.
 std::string AnsiToUtf8(std::string_view text) {
-  return std::string(text);
+  return platform::AnsiToUtf8(text);
 }
 
 void ConsoleMessage(const char* format, ...) {

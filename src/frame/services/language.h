@@ -31,7 +31,7 @@ std::string LanguageLibraryName(int32_t primaryLanguage);
 
 // "year/month/day, hour:minute:second" without zero padding.
 std::string FormatLocalTime();
-// Text in the system's narrow code page to UTF-8.
+// Text in the system's ANSI code page to UTF-8 (unchanged on POSIX, whose narrow text is UTF-8).
 std::string AnsiToUtf8(std::string_view text);
 
 // Formats the message for the module's console handle, which no operation sets: it is not shown.

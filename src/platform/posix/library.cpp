@@ -17,7 +17,12 @@ bool Library::LoadByName(const std::string& base) {
   const std::string module = ModulePath();
   const size_t slash = module.rfind('/');
   if (slash != std::string::npos && Load(module.substr(0, slash + 1) + LibraryFileName(base))) return true;
+  // A name without a folder goes through the loader's search path, which holds no current folder.
   return Load(LibraryFileName(base));
+}
+
+bool Library::LoadSystemLibrary(const std::string& base) {
+  return LoadByName(base);
 }
 
 void* Library::Symbol(const char* name) const {

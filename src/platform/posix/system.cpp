@@ -89,6 +89,14 @@ std::string HostProgramPath() {
   return path;
 }
 
+std::string SystemFolder() {
+  return {};
+}
+
+std::string AnsiToUtf8(std::string_view text) {
+  return std::string(text);
+}
+
 LocalTime CurrentLocalTime() {
   const time_t now = ::time(nullptr);
   struct tm parts {};

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "platform/win32/text.h"
 
 namespace korvane::platform {
 
@@ -30,22 +31,53 @@ uint64_t PhysicalMemoryBytes() {
   return ::GlobalMemoryStatusEx(&status) ? static_cast<uint64_t>(status.ullTotalPhys) : 0;
 }
 
+namespace {
+
+// The file of a module by its handle (null: the program), as UTF-8 whatever the code page.
+std::string ModuleFile(HMODULE module) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    const DWORD n = ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) return Narrow(std::wstring_view(path.data(), n));
+    path.resize(path.size() * 2);  // cut short: a longer path than MAX_PATH
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string ModulePath() {
   HMODULE module = nullptr;
-  if (!::GetModuleHandleExA(
+  if (!::GetModuleHandleExW(
           GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          reinterpret_cast<LPCSTR>(&ModulePath), &module)) {
+          reinterpret_cast<LPCWSTR>(&ModulePath), &module)) {
     return {};
   }
-  char path[MAX_PATH];
-  const DWORD n = ::GetModuleFileNameA(module, path, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? std::string(path, n) : std::string();
+  return ModuleFile(module);
 }
 
 std::string HostProgramPath() {
-  char path[MAX_PATH];
-  const DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? std::string(path, n) : std::string();
+  return ModuleFile(nullptr);
+}
+
+std::string SystemFolder() {
+  wchar_t path[MAX_PATH + 1];
+  const UINT n = ::GetSystemDirectoryW(path, MAX_PATH + 1);
+  if (n == 0 || n > MAX_PATH) return {};
+  std::string out = Narrow(std::wstring_view(path, n));
+  while (out.size() > 3 && (out.back() == '\\' || out.back() == '/')) out.pop_back();
+  return out;
+}
+
+std::string AnsiToUtf8(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  if (n <= 0) return std::string(text);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), n);
+  return Narrow(wide);
 }
 
 LocalTime CurrentLocalTime() {

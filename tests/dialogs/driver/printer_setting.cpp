@@ -237,8 +237,12 @@ void DrivePrinterSetting(Checks& checks, const Fixture& fixture, bool confirm) {
   }
   checks.Equal(result, 1, "OK answers 1");
   const int16_t want[16] = {1, kSheet + 1, kMatte + 1, k1440 + 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  for (int entry = 0; entry < 16; ++entry)
-    checks.Equal(host.selection[entry], want[entry], "selection " + std::to_string(entry) + " handed back");
+  for (int entry = 0; entry < 16; ++entry) {
+    std::string what = "selection ";
+    what += std::to_string(entry);
+    what += " handed back";
+    checks.Equal(host.selection[entry], want[entry], what);
+  }
   checks.Equal(host.copies, 7, "copies handed back");
   checks.Expect(host.unused[0] == 77 && host.unused[1] == -3,
                 "the two words after the copies are left alone");
