@@ -1,32 +1,42 @@
 #!/usr/bin/env bash
-# The setting dialogs of the 64-bit module, driven under Wine on a virtual X display.
-#   run.sh SOURCE_DIR NATIVE_BUILD WORK_DIR setup   the resource folder and the Wine prefix
-#   run.sh SOURCE_DIR NATIVE_BUILD WORK_DIR CASE    one case of korvane-dialog-driver
+# The setting dialogs of the module, driven under Wine on a virtual X display: the shipping 32-bit
+# DLL under 32-bit Wine in a 32-bit prefix (win32), or the 64-bit one (win64).
+#   run.sh SOURCE_DIR NATIVE_BUILD WORK_DIR KIND setup   the resource folder and the Wine prefix
+#   run.sh SOURCE_DIR NATIVE_BUILD WORK_DIR KIND CASE    one case of korvane-dialog-driver
 # The resource folder is the native build's, with the Windows language libraries and the small
-# PPD, hidden-group list, option tables and lists whose answers the driver knows.
+# PPD, hidden-group list, option tables and lists whose answers the driver knows. Where this
+# machine cannot start a 32-bit program, the win32 cases say so and are skipped (77).
 set -euo pipefail
 source_dir=$1
 native=$2
 work=$3
-what=$4
-win64=$source_dir/build/win64
+kind=$4
+what=$5
+build=$source_dir/build/$kind
 res=$work/resources
 # No menu entries or file associations are made, which would land in $HOME.
 export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" LC_ALL=C LANG=C
-wine=/usr/lib/wine/wine64
+case $kind in
+  win32)
+    wine=${KORVANE_WINE32:-/usr/lib/wine/wine}
+    "$source_dir/tests/cross/wine32_runs.sh" "$wine" || exit 77
+    export WINEARCH=win32 ;;
+  win64) wine=/usr/lib/wine/wine64 ;;
+  *) echo "no kind $kind" >&2; exit 2 ;;
+esac
 wineserver=/usr/lib/wine/wineserver
 
 winpath() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }
 
 if [ "$what" = setup ]; then
-  for f in "$win64/bin/chromvale.dll" "$win64/bin/korvane-dialog-driver.exe" "$win64/resources/common/KorvanE.dll" \
+  for f in "$build/bin/chromvale.dll" "$build/bin/korvane-dialog-driver.exe" "$build/resources/common/KorvanE.dll" \
            "$native/resources/printer/cROMs/PPDFile"; do
-    [ -e "$f" ] || { echo "missing $f: build win64 and the native resources first" >&2; exit 1; }
+    [ -e "$f" ] || { echo "missing $f: build $kind and the native resources first" >&2; exit 1; }
   done
   rm -rf "$res"
   mkdir -p "$work"
   cp -r "$native/resources" "$res"
-  cp "$win64"/resources/common/*.dll "$res/common/"
+  cp "$build"/resources/common/*.dll "$res/common/"
   python3 - "$res" <<'PY'
 import sys, os
 res = sys.argv[1]
@@ -88,5 +98,5 @@ if [ "$what" = ink-reported ]; then
 fi
 # Each case has a display and a Wine server of its own, both gone when it ends.
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '"$1" "$2" "$3" "$4" "$5"; status=$?; "$6" -k 2>/dev/null; exit $status' \
-  _ "$wine" "$win64/bin/korvane-dialog-driver.exe" "$(winpath "$win64/bin/chromvale.dll")" "$(winpath "$res")" "$what" \
+  _ "$wine" "$build/bin/korvane-dialog-driver.exe" "$(winpath "$build/bin/chromvale.dll")" "$(winpath "$res")" "$what" \
   "$wineserver"
