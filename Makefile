@@ -35,9 +35,12 @@ tsan: setup
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS)
 
+# Where this machine cannot start 32-bit programs, the 32-bit Windows tests are skipped, and the
+# last line says why.
 test: asan tsan windows linux32
 	ctest --preset asan -j $(JOBS)
 	ctest --preset tsan
+	@tests/cross/wine32_runs.sh || true
 
 # Not part of the tests: times whole jobs against netpbm's Floyd-Steinberg (a few minutes).
 bench: build
