@@ -1,5 +1,9 @@
 // Whole jobs through korvane-print and the real module, each held to a checksum of its command
 // stream. The figures guard against change only: any speed work must leave every byte in place.
+//
+// Two pages: ramps built here, and the benchmark's grainy photograph (korvane-bench-page), whose
+// grain of its own in every channel takes the block conversion and the diffusion down the paths
+// that photographs take, in every colour model and every print mode.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -43,11 +47,14 @@ uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
   return h;
 }
 
+enum class Source { kRamps, kGrainy };
+
 struct Job {
   const char* name;
   int channels;
   const char* mode;
   uint64_t checksum;
+  Source source = Source::kRamps;
 };
 
 void PrintTo(const Job& job, std::ostream* out) {
@@ -71,7 +78,15 @@ class JobChecksumTest : public ::testing::TestWithParam<Job> {
 TEST_P(JobChecksumTest, CommandStreamIsUnchanged) {
   const Job& job = GetParam();
   const std::string page = dir_ + "/page." + (job.channels == 1 ? "pgm" : job.channels == 3 ? "ppm" : "pam");
-  ASSERT_TRUE(platform::WriteFileAtomically(page, Page(job.channels)));
+  if (job.source == Source::kRamps) {
+    ASSERT_TRUE(platform::WriteFileAtomically(page, Page(job.channels)));
+  } else {
+    const char* kind = job.channels == 1 ? "gray" : job.channels == 3 ? "rgb" : "cmyk";
+    const std::string make = std::string(KORVANE_BINARY_DIR) + "/bin/korvane-bench-page " + kind + " " +
+                             std::to_string(kWidth) + " " + std::to_string(kHeight) + " grainy >" + page;
+    const int made = std::system(make.c_str());
+    ASSERT_TRUE(WIFEXITED(made) && WEXITSTATUS(made) == 0) << make;
+  }
   const std::string command = std::string(KORVANE_BINARY_DIR) + "/bin/korvane-print " + page + " -o " + dir_ +
                               "/out.prn --paper 40x30 --mode " + job.mode + " --module " +
                               KORVANE_REAL_MODULE_PATH + " --resources " + KORVANE_BINARY_DIR +
@@ -84,13 +99,35 @@ TEST_P(JobChecksumTest, CommandStreamIsUnchanged) {
       << std::hex << "0x" << Fnv1a(*out) << std::dec << " from " << out->size() << " bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, JobChecksumTest,
-                         ::testing::Values(Job{"Rgb720", 3, "720x720", 0x1dedc7b63e1986bull},
-                                           Job{"Cmyk720", 4, "720x720", 0xece091f5c36d759cull},
-                                           Job{"Gray720", 1, "720x720", 0xe86d01a92259e874ull},
-                                           Job{"Rgb1440", 3, "1440x720", 0x8da6fec8463aa101ull},
-                                           Job{"Gray2880", 1, "2880x1440", 0xf0eb28de15bd8d1eull}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, JobChecksumTest,
+    ::testing::Values(Job{"Rgb720", 3, "720x720", 0x1dedc7b63e1986bull},
+                      Job{"Cmyk720", 4, "720x720", 0xece091f5c36d759cull},
+                      Job{"Gray720", 1, "720x720", 0xe86d01a92259e874ull},
+                      Job{"Rgb1440", 3, "1440x720", 0x8da6fec8463aa101ull},
+                      Job{"Gray2880", 1, "2880x1440", 0xf0eb28de15bd8d1eull},
+                      Job{"GrainyRgb720", 3, "720x720", 0x810a654757d1da6bull, Source::kGrainy},
+                      Job{"GrainyRgb360", 3, "360x360", 0x84cad7e97cae1ef6ull, Source::kGrainy},
+                      Job{"GrainyRgb720x360", 3, "720x360", 0x7c721d5c40dad4a1ull, Source::kGrainy},
+                      Job{"GrainyRgb1440", 3, "1440x720", 0xa03aac0c36dd4a3cull, Source::kGrainy},
+                      Job{"GrainyRgb2880", 3, "2880x720", 0xfa1a77a84d10c676ull, Source::kGrainy},
+                      Job{"GrainyRgb720x1440", 3, "720x1440", 0x4de7ffe078b2e56bull, Source::kGrainy},
+                      Job{"GrainyRgb2880x1440", 3, "2880x1440", 0x75bf072dbc53ab9ull, Source::kGrainy},
+                      Job{"GrainyCmyk720", 4, "720x720", 0x7344c1e55e7ef77aull, Source::kGrainy},
+                      Job{"GrainyCmyk360", 4, "360x360", 0xa5704cc201ad6c37ull, Source::kGrainy},
+                      Job{"GrainyCmyk720x360", 4, "720x360", 0xa79b2a0bedb6af69ull, Source::kGrainy},
+                      Job{"GrainyCmyk1440", 4, "1440x720", 0xd804b1b4406c90d9ull, Source::kGrainy},
+                      Job{"GrainyCmyk2880", 4, "2880x720", 0x3e44d4ed9e6ecb78ull, Source::kGrainy},
+                      Job{"GrainyCmyk720x1440", 4, "720x1440", 0x8b7d015568e8381eull, Source::kGrainy},
+                      Job{"GrainyCmyk2880x1440", 4, "2880x1440", 0xffa80dbfcc376f58ull, Source::kGrainy},
+                      Job{"GrainyGray720", 1, "720x720", 0xab4e8617ca1eb4d4ull, Source::kGrainy},
+                      Job{"GrainyGray360", 1, "360x360", 0x1bf7e09f2377dab0ull, Source::kGrainy},
+                      Job{"GrainyGray720x360", 1, "720x360", 0xc61b91ab654e2c4full, Source::kGrainy},
+                      Job{"GrainyGray1440", 1, "1440x720", 0xf301a968f9153aeaull, Source::kGrainy},
+                      Job{"GrainyGray2880", 1, "2880x720", 0x4e1559c8df6a1c61ull, Source::kGrainy},
+                      Job{"GrainyGray720x1440", 1, "720x1440", 0x3fc18b0615cd458aull, Source::kGrainy},
+                      Job{"GrainyGray2880x1440", 1, "2880x1440", 0x8824d55706e154ecull, Source::kGrainy}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvane::testing
