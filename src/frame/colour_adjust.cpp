@@ -15,8 +15,17 @@ constexpr int32_t kCountRequest = 0;
 constexpr int32_t kIgnoredRequest = 2;
 constexpr int32_t kModuleMatches = 255;
 
-// The answer of the last set-up this export ran.
+// The answer of the last set-up this export ran, and what it left for each link.
 int gSetupResult = 0;
+LinkSetupResults gLinkResults;
+
+// A failed set-up is the answer only for the requests that need what failed: a damaged RGB
+// profile must not stop the CMYK colours of the same job.
+int SetupResultFor(const ColourMatchRequest& r) {
+  if (CBackEnd_LogoSync::UsesCmykLink(r.colourType)) return gLinkResults.cmyk;
+  if (CBackEnd_LogoSync::UsesRgbLink(r.colourType)) return gLinkResults.rgb;
+  return gSetupResult;
+}
 
 template <typename T>
 bool WhiteToBlackOf(ColourMatchRequest& r) {
@@ -110,10 +119,11 @@ extern "C" KORVANE_EXPORT int32_t CSOCAAdjust(ColourMatchRequest* request, Priva
     const uint32_t ids = static_cast<uint32_t>(r.profileIds);
     gSetupResult = module.logoSync->SetupProfiles(
         static_cast<int>(ids & 0xFF), static_cast<int>(ids >> 8 & 0xFF), static_cast<int>(ids >> 16));
+    gLinkResults = module.logoSync->linkResults();
   }
   CPrinterSettings settings;
   if ((settings.GetJobParam(kColourOption) & 0xFF) != 0 && WhiteToBlack(r) == 1) return 1;
-  if (gSetupResult != 0) return gSetupResult;
+  if (const int setup = SetupResultFor(r); setup != 0) return setup;
   const int matched = module.logoSync->MatchColors(&r, handle);
   NudgeYellow(r);
   return matched;

@@ -168,12 +168,15 @@ int CBackEnd_LogoSync::LogoSync_CMYKInit(const std::string& sourcePath, const st
 int CBackEnd_LogoSync::SetupProfiles(int cmykId, int rgbId, int mediaId) {
   const bool lutSwitch = Settings().GetJobParam(kColourOption) != 0;
   if (record_.rgbLink || record_.cmykLink) DisposeLinks();
+  // Without an output profile neither link can be built.
+  linkResults_ = {KORVANE_ERR_NO_PROFILE, KORVANE_ERR_NO_PROFILE};
 
   std::string outputName, outputPath;
   if (GetProfileName(kProfileOutput, mediaId, outputName) != 0) return KORVANE_ERR_NO_PROFILE;
   if (CheckUseProfile(outputName.c_str(), outputPath) != 1 || !FitsField(outputPath))
     return KORVANE_ERR_NO_PROFILE;
   if (ReadIccHeader(outputPath, kSlotOutput) != 0) return KORVANE_ERR_NO_PROFILE;
+  linkResults_ = {};
 
   // A source profile that is missing leaves its link unbuilt and is no error; a link the library
   // refuses is, and the first refusal is the one reported.
@@ -182,6 +185,7 @@ int CBackEnd_LogoSync::SetupProfiles(int cmykId, int rgbId, int mediaId) {
   if (GetProfileName(kProfileRgb, rgbId, name) == 0 && CheckUseProfile(name.c_str(), path) == 1 &&
       FitsField(path) && !(lutSwitch && HasLutFile(name) == 1) && ReadIccHeader(path, kSlotRgb) == 0) {
     result = LogoSync_RGBInit(path, outputPath);
+    linkResults_.rgb = result;
     if (result != 0) ConsoleMessage("RGB_NCWNewColorWorld Error = =%ld\n", static_cast<long>(result));
   }
   if (GetProfileName(kProfileCmyk, cmykId, name) != 0 || CheckUseProfile(name.c_str(), path) != 1 ||
@@ -189,6 +193,7 @@ int CBackEnd_LogoSync::SetupProfiles(int cmykId, int rgbId, int mediaId) {
     return result;
   }
   const int cmyk = LogoSync_CMYKInit(path, outputPath);
+  linkResults_.cmyk = cmyk;
   if (cmyk != 0) ConsoleMessage("CMYK_NCWNewColorWorld Error = =%ld\n", static_cast<long>(cmyk));
   return result != 0 ? result : cmyk;
 }

@@ -30,6 +30,13 @@ struct ProfileLinkRecord {
   IccHeaderExtract rgbSource, cmykSource, output;
 };
 
+// What the last set-up left for each link: 0 when it was built or not attempted, else why not (-5102
+// for both when the output profile is missing, the library's code for a link it refused).
+struct LinkSetupResults {
+  int rgb = 0;
+  int cmyk = 0;
+};
+
 enum ProfileType : int { kProfileCmyk = 1, kProfileRgb = 2, kProfileOutput = 3 };
 enum HeaderSlot : int { kSlotRgb = 1, kSlotCmyk = 2, kSlotOutput = 3 };
 
@@ -38,8 +45,13 @@ class CBackEnd_LogoSync : public CBackEnd {
   CBackEnd_LogoSync();
   ~CBackEnd_LogoSync() override;
 
-  // Rebuilds both links for these ids: 0, -5102 without an output profile, or the library's code.
+  // Rebuilds both links for these ids: 0, -5102 without an output profile, or the library's code
+  // (the first refusal). linkResults() then says which link each failure belongs to.
   int SetupProfiles(int cmykId, int rgbId, int mediaId);
+  const LinkSetupResults& linkResults() const { return linkResults_; }
+  // Whether a request of this colour type goes through the CMYK link, the RGB link, or neither.
+  static bool UsesCmykLink(int32_t colourType);
+  static bool UsesRgbLink(int32_t colourType);
   void DisposeLinks();
   // 0 with the file name, -1 when the string is missing, -5102 when there is none for the id.
   int GetProfileName(int type, int id, std::string& name) const;
@@ -62,6 +74,7 @@ class CBackEnd_LogoSync : public CBackEnd {
                 LinkHandle& link);
 
   ProfileLinkRecord record_;
+  LinkSetupResults linkResults_;
   ColourLibrary library_;
 };
 

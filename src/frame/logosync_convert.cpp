@@ -109,20 +109,21 @@ int Dispatch(LgoLinkMatchColorsFn match, LinkHandle link, const ColourMatchReque
   return -1;
 }
 
-bool IsCmykSourceType(int32_t type) {
-  return type == 0 || type == 2;
-}
-bool IsRgbSourceType(int32_t type) {
-  return type == 1 || (type >= 4 && type <= 7);
+}  // namespace
+
+bool CBackEnd_LogoSync::UsesCmykLink(int32_t colourType) {
+  return colourType == 0 || colourType == 2;
 }
 
-}  // namespace
+bool CBackEnd_LogoSync::UsesRgbLink(int32_t colourType) {
+  return colourType == 1 || (colourType >= 4 && colourType <= 7);
+}
 
 int CBackEnd_LogoSync::MatchColors(ColourMatchRequest* request, PrivateHandle*) {
   if (!request || request->requestKind != 3) return -1;
   const ColourMatchRequest& r = *request;
-  const bool cmykLink = IsCmykSourceType(r.colourType);
-  if (!cmykLink && !IsRgbSourceType(r.colourType)) return -1;
+  const bool cmykLink = UsesCmykLink(r.colourType);
+  if (!cmykLink && !UsesRgbLink(r.colourType)) return -1;
   LinkHandle link = cmykLink ? record_.cmykLink : record_.rgbLink;
   if (!link || !library_.linkMatchColors) return -1;
   if (r.count > 0 && (!r.data || (r.interleaved != 1 && (!r.plane1 || !r.plane2 || !r.plane3)))) return -1;

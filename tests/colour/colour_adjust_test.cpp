@@ -232,8 +232,8 @@ TEST_F(ColourAdjust, TheLinksAreSetUpOncePerJob) {
   EXPECT_EQ(third.mixed8, Request(colours, 8, true, 0).mixed8);
 }
 
-// What the set-up counts as no profile (-5102, nothing converted) and a profile the library cannot
-// read (its own code, nothing converted, even when the other link is good).
+// What the set-up counts as no profile (-5102, nothing converted) and an output profile the library
+// cannot read (its own code, nothing converted): every link needs the output profile.
 TEST_F(ColourAdjust, ProfilesThatCannotServe) {
   const auto good = PrinterBytes("Chromvale_101.icc");
   std::vector<uint8_t> damaged(good.begin(), good.begin() + 200);  // header and a cut tag table
@@ -248,7 +248,7 @@ TEST_F(ColourAdjust, ProfilesThatCannotServe) {
   const Case cases[] = {
       {"output shorter than its header", "Color/icc_/Chromvale_101.icc", shortFile, false, 0},
       {"damaged output", "Color/icc_/Chromvale_101.icc", damaged, true, 0},
-      {"damaged RGB source beside a good CMYK link", "Color/icc_/sRGB.icc", damaged, true, 0},
+      {"damaged output, RGB request", "Color/icc_/Chromvale_101.icc", damaged, true, 1},
   };
   const auto colours = TestColours();
   int folder = 0;
@@ -267,6 +267,40 @@ TEST_F(ColourAdjust, ProfilesThatCannotServe) {
     EXPECT_EQ(q.mixed8, Request(colours, 8, true, c.type).mixed8);
     End();
   }
+}
+
+// A source profile the library refuses fails only the requests of its own link: the RGB requests
+// of the job answer the library's code and keep their colours, while the CMYK requests go through
+// the CMYK link that was built, as the colour library itself converts them.
+TEST_F(ColourAdjust, ADamagedRgbProfileStopsOnlyRgbRequests) {
+  const auto good = PrinterBytes("Chromvale_101.icc");
+  PutCommon("Color/icc_/sRGB.icc", std::vector<uint8_t>(good.begin(), good.begin() + 200));
+  Start();
+  const auto colours = TestColours();
+  for (const bool cmykFirst : {true, false}) {
+    SCOPED_TRACE(cmykFirst ? "CMYK request first" : "RGB request first");
+    NewJob();
+    Request cmyk(colours, 8, true, 0);
+    Request rgb(colours, 8, false, 4);
+    int32_t rgbAnswer = 0, cmykAnswer = 0;
+    if (cmykFirst) {
+      cmykAnswer = Adjust(cmyk.r);
+      rgbAnswer = Adjust(rgb.r);
+    } else {
+      rgbAnswer = Adjust(rgb.r);
+      cmykAnswer = Adjust(cmyk.r);
+    }
+    EXPECT_GT(rgbAnswer, 1);  // the library's own code, not a count or the white-to-black 1
+    EXPECT_EQ(rgb.planes8, Request(colours, 8, false, 4).planes8);
+    EXPECT_EQ(cmykAnswer, 0);
+    const auto expected =
+        Expected(colours, PrinterProfile("Chromvale_CMYK_Standard.icc"), true, good, true,
+                 INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_BLACKPOINTCOMPENSATION);
+    for (size_t i = 0; i < colours.size(); ++i) {
+      for (int c = 0; c < 4; ++c) ASSERT_EQ(cmyk.Get(i, c), expected[i][size_t(c)]) << i << " " << c;
+    }
+  }
+  End();
 }
 
 TEST_F(ColourAdjust, AMediaCodeOfADashNamesNoProfile) {
