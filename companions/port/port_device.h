@@ -23,6 +23,8 @@ class PortDevice {
   int32_t Write(const uint8_t* data, int32_t count);
   // False when the last bytes could not be delivered.
   bool Close();
+  // Waits a little for a device that is not keeping up.
+  static void Pause(int milliseconds);
 
  private:
   static constexpr intptr_t kNone = -1;

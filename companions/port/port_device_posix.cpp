@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "port_device.h"
 
@@ -30,4 +31,10 @@ bool PortDevice::Close() {
   const int result = ::close(static_cast<int>(handle_));
   handle_ = kNone;
   return result == 0;
+}
+
+void PortDevice::Pause(int milliseconds) {
+  timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
 }

@@ -47,3 +47,7 @@ bool PortDevice::Close() {
   handle_ = kNone;
   return ok;
 }
+
+void PortDevice::Pause(int milliseconds) {
+  ::Sleep(static_cast<DWORD>(milliseconds));
+}

@@ -119,25 +119,20 @@ int32_t IOHandler::Close(int32_t channel) {
   return answer < 0 ? -1 : 0;
 }
 
+// A transport takes a block whole or refuses it. Any answer that is not negative means the block
+// went out, whatever number it is (a byte count, or 0 from a transport that answers nothing), so a
+// block is never sent twice. Of the refusals only a busy port is worth another try after a pause.
 int32_t IOHandler::Write(const uint8_t* data, int32_t* length) {
   if (!HasTransport()) return kPortNoTransport;
   const int32_t total = length ? *length : 0;
-  int32_t done = 0;
-  int busyTries = 0;
-  while (done < total) {
-    const int32_t answer = writeXprt_(data + done, total - done);
-    // A port that takes nothing for now is as busy as one that says so.
-    const bool busy = answer == kPortBusy || answer == 0;
-    if (busy && busyTries++ < kPortBusyWriteRetries) {
-      platform::SleepMilliseconds(kPortBusyPauseMs);
-      continue;
-    }
-    if (busy) return kPortBusy;
-    if (answer < 0) return answer;
-    busyTries = 0;
-    done += std::min(answer, total - done);
+  if (total <= 0) return 0;
+  for (int busyTries = 0;; ++busyTries) {
+    const int32_t answer = writeXprt_(data, total);
+    if (answer >= 0) return 0;
+    if (answer != kPortBusy) return answer;
+    if (busyTries >= kPortBusyWriteRetries) return kPortBusy;
+    platform::SleepMilliseconds(kPortBusyPauseMs);
   }
-  return 0;
 }
 
 int32_t IOHandler::GetStatus(uint8_t* buffer) {
