@@ -105,6 +105,11 @@ struct WeavePhase {
   ThinTable base[4][4] = {};
   ThinTable even[4][4] = {};
   ThinTable odd[4][4] = {};
+  // Tables that keep some pixels of a byte where they are and drop the rest are an AND with their
+  // last entry; rows through them are thinned sixteen bytes at a time. False means look each up.
+  bool baseIsMask[4][4] = {};
+  bool evenIsMask[4][4] = {};
+  bool oddIsMask[4][4] = {};
 
   int32_t RowsWithLines() const { return groups[0] + groups[1] + groups[2] + groups[4]; }
   int32_t HeadRows() const { return groups[0] + groups[1] + groups[2] + groups[3] + groups[4]; }

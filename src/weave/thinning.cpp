@@ -93,6 +93,24 @@ const MaskUse* FindMask(int32_t s, int32_t bits, uint16_t mask) {
 }
 
 using Tables = const ThinTable (*)[4];
+using MaskFlags = const bool (*)[4];
+
+// Every byte through one table that is an AND with `keep`: sixteen bytes at a time.
+void ThinByMask(const uint8_t* src, uint8_t* dst, int32_t len, uint8_t keep) {
+  const __m128i mask = _mm_set1_epi8(static_cast<char>(keep));
+  int32_t i = 0;
+  for (; i + 16 <= len; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(bytes, mask));
+  }
+  for (; i < len; ++i) dst[i] = static_cast<uint8_t>(src[i] & keep);
+}
+
+bool IsMask(const ThinTable& t) {
+  for (int32_t b = 0; b < 256; ++b)
+    if (t[static_cast<size_t>(b)] != (b & t[255])) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -107,6 +125,8 @@ int WeaveThinRow(const WeaveContext& c, const uint8_t* src, uint8_t* dst, uint16
   if (use == nullptr) return 0;
   if (use->set != kBase && phase.groups[4] <= 0) return 0;
   Tables tables = use->set == kBase ? phase.base : (use->set == kOdd ? phase.odd : phase.even);
+  MaskFlags isMask =
+      use->set == kBase ? phase.baseIsMask : (use->set == kOdd ? phase.oddIsMask : phase.evenIsMask);
   const ThinTable& t0 = tables[use->group][0];
   const ThinTable& t1 = tables[use->group][1];
   const ThinTable& t2 = tables[use->group][2];
@@ -114,7 +134,12 @@ int WeaveThinRow(const WeaveContext& c, const uint8_t* src, uint8_t* dst, uint16
   const int32_t len = length;
   int32_t out = 0;
   auto put = [&](uint8_t v) { dst[out++] = v; };
-  if (s <= 2) {
+  // Where each byte goes through t0 alone, one AND does for sixteen.
+  const bool byteForByte = s <= 2 ? (n == 1 || s / n == 2) : (s == 4 && s / n == 4);
+  if (byteForByte && isMask[use->group][0]) {
+    ThinByMask(src, dst, len, t0[255]);
+    out = len;
+  } else if (s <= 2) {
     if (n == 1 || s / n == 2) {
       for (int32_t i = 0; i < len; ++i) put(t0[src[i]]);
     } else {
@@ -341,6 +366,12 @@ int BuildPhaseTables(WeavePhase& phase, const std::vector<uint8_t>& file, int32_
           phase.odd[i][k][j] = phase.base[i][k][j] & oddMask;
         }
   }
+  for (int32_t i = 0; i < 4; ++i)
+    for (int32_t k = 0; k < 4; ++k) {
+      phase.baseIsMask[i][k] = IsMask(phase.base[i][k]);
+      phase.evenIsMask[i][k] = phase.groups[4] > 0 && IsMask(phase.even[i][k]);
+      phase.oddIsMask[i][k] = phase.groups[4] > 0 && IsMask(phase.odd[i][k]);
+    }
   phase.haveTables = true;
   return 1;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 #include "weave/internal.h"
 
@@ -63,6 +64,44 @@ TEST(WeaveThinning, BytesGatherByHorizontalPass) {
     ASSERT_TRUE(t.Thin(k.mask, k.length, out)) << k.subPasses << "/" << k.horizontalPasses;
     EXPECT_EQ(out, k.expected) << k.subPasses << " sub-passes, " << k.horizontalPasses << " passes, mask "
                                << std::hex << k.mask << ", " << std::dec << k.length << " bytes";
+  }
+}
+
+// A table that keeps pixels in place is an AND, and such rows are thinned sixteen bytes at a time:
+// the same bytes as looking each one up, at every length around the sixteen and in place.
+TEST(WeaveThinning, KeepingTablesThinWholeWordsAsByteByByte) {
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<uint8_t>(seed >> 24);
+  };
+  for (const auto& [subPasses, horizontalPasses, mask, keep] :
+       {std::tuple{2, 1, uint16_t{0x3333}, uint8_t{0x33}}, {4, 1, 0x0C0C, 0x0C}, {1, 1, 0x5555, 0x55}}) {
+    for (int length : {0, 1, 15, 16, 17, 31, 33, 100}) {
+      Bytes source(static_cast<size_t>(length));
+      for (uint8_t& b : source) b = next();
+      Bytes expected(source);
+      for (uint8_t& b : expected) b = static_cast<uint8_t>(b & keep);
+      for (bool markedAsMask : {false, true}) {
+        Thinning t(subPasses, horizontalPasses);
+        WeavePhase& p = t.c.phases[2];
+        for (int group = 0; group < 4; ++group) {
+          for (int j = 0; j < 256; ++j) p.base[group][0][j] = static_cast<uint8_t>(j & keep);
+          p.baseIsMask[group][0] = markedAsMask;
+        }
+        t.c.mode.bitsPerPixel = 2;
+        Bytes out(source.size() + 16, 0xEE), inPlace(source);
+        int32_t n = length, m = length;
+        ASSERT_TRUE(WeaveThinRow(t.c, source.data(), out.data(), mask, n, 2));
+        ASSERT_TRUE(WeaveThinRow(t.c, inPlace.data(), inPlace.data(), mask, m, 2));
+        ASSERT_EQ(n, length);
+        ASSERT_EQ(m, length);
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + n), expected)
+            << length << (markedAsMask ? " as mask" : "");
+        EXPECT_EQ(out[static_cast<size_t>(n)], 0xEE) << "nothing past the row";
+        EXPECT_EQ(inPlace, expected) << length;
+      }
+    }
   }
 }
 
