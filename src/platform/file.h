@@ -35,6 +35,11 @@ class File {
 
   // Binary always: printer data must pass unchanged. kWrite creates or truncates.
   static std::optional<File> Open(const std::string& path, Mode mode);
+  // A new, empty scratch file in folder whose name begins with prefix, open for reading and
+  // writing, its path in path. On Windows no other opener may share it while it is open, and the
+  // system is told that it is temporary and read out of order, so that it may stay in memory.
+  static std::optional<File> CreateTemp(const std::string& folder, std::string_view prefix,
+                                        std::string& path);
 
   bool IsOpen() const { return handle_ >= 0; }
   // Bytes read; fewer at the end of the file; -1 on failure.

@@ -14,14 +14,9 @@ int SpillCreate(WeaveContext& c, int32_t count, int32_t slotBytes) {
   if (!spill) return 0;
   const std::string folder = c.sink.environment->TempFolder();
   if (folder.empty()) return 0;
-  auto path = platform::MakeTempFile(folder, "KTF");
-  if (!path) return 0;
-  spill->path = *path;
-  auto file = platform::File::Open(spill->path, platform::File::Mode::kReadWrite);
-  if (!file) {
-    platform::RemoveFile(spill->path);
-    return 0;
-  }
+  // Made and opened in one step: no one else can take the file between the two.
+  auto file = platform::File::CreateTemp(folder, "KTF", spill->path);
+  if (!file) return 0;
   spill->file = std::move(*file);
   c.spill = std::move(spill);
   static constexpr uint8_t kEnd[3] = {'E', 'O', 'F'};

@@ -8,7 +8,7 @@
 #      trailer and for colour matching;
 #   2. with the same two files only in the current folder: neither is found.
 # In both the string tables give a model name in the system's ANSI code page, which must reach the
-# trailer as UTF-8. Runs in the prefix that WINEPREFIX names (wine_prefix.sh); skipped (77) where
+# trailer as UTF-8, and the weave's scratch file is not shared while it is open. Runs in the prefix that WINEPREFIX names (wine_prefix.sh); skipped (77) where
 # this machine cannot start a 32-bit program.
 set -euo pipefail
 source_dir=$1
@@ -106,6 +106,7 @@ check() {  # check RUN: runs the checker and judges its answers
     echo >&2
     status=1
   fi
+  expect "$run" "the scratch file shared" no "$(field "scratch file shared")"
   case $run in
     system)
       expect "$run" "the status library" read "$(field status)"

@@ -56,5 +56,24 @@ TEST_F(TempDir, TempFilesAreNewAndCarryThePrefix) {
   EXPECT_TRUE(FileExists(*a));
 }
 
+TEST_F(TempDir, ScratchFileIsNewOpenAndWritable) {
+  std::string pathA, pathB;
+  auto a = File::CreateTemp(dir_, "KTF", pathA);
+  auto b = File::CreateTemp(dir_, "KTF", pathB);
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(pathA, pathB);
+  EXPECT_EQ(pathA.rfind(JoinPath(dir_, "KTF"), 0), 0u) << pathA;
+  EXPECT_EQ(a->Size(), 0);
+  // Out of order, as the line store uses it: the far end first, then the start.
+  const std::vector<uint8_t> tail{'E', 'O', 'F'}, head{1, 2};
+  ASSERT_TRUE(a->Seek(10) && a->Write(tail));
+  ASSERT_TRUE(a->Seek(0) && a->Write(head));
+  std::vector<uint8_t> back(13);
+  ASSERT_TRUE(a->Seek(0));
+  ASSERT_EQ(a->Read(back), 13);
+  EXPECT_EQ(back, (std::vector<uint8_t>{1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 'E', 'O', 'F'}));
+  EXPECT_FALSE(File::CreateTemp(JoinPath(dir_, "missing"), "KTF", pathB));
+}
+
 }  // namespace
 }  // namespace korvane::platform

@@ -192,6 +192,14 @@ std::optional<std::string> MakeTempFile(const std::string& folder, std::string_v
   return name;
 }
 
+std::optional<File> File::CreateTemp(const std::string& folder, std::string_view prefix, std::string& path) {
+  std::string name = JoinPath(NativePath(folder), std::string(prefix) + "XXXXXX");
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  path = name;
+  return File(fd);
+}
+
 std::optional<std::string> MakeTempDirectory(const std::string& folder, std::string_view prefix) {
   std::string name = JoinPath(NativePath(folder), std::string(prefix) + "XXXXXX");
   if (!::mkdtemp(name.data())) return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <share.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -27,16 +28,21 @@ DWORD Attributes(const std::string& path) {
 
 // An unused name in folder beginning with prefix, created empty with exclusive access: the
 // descriptor, or -1. The counter and the tick count keep two runs from racing for one name.
-int CreateUnique(const std::string& folder, std::string_view prefix, std::string& name) {
+// extraFlags and sharing go to the open as they are.
+int CreateUnique(const std::string& folder, std::string_view prefix, std::string& name, int extraFlags = 0,
+                 int sharing = _SH_DENYNO) {
   static uint32_t counter = 0;
   const uint32_t seed = static_cast<uint32_t>(::GetTickCount()) ^ (::GetCurrentProcessId() << 12);
   for (int attempt = 0; attempt < 1000; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%06X", (seed + ++counter * 7919u) & 0xFFFFFFu);
     name = JoinPath(NativePath(folder), std::string(prefix) + suffix);
-    const int fd = ::_wopen(Widen(name).c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                            _S_IREAD | _S_IWRITE);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    int fd = -1;
+    const errno_t error = ::_wsopen_s(&fd, Widen(name).c_str(),
+                                      _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT | extraFlags,
+                                      sharing, _S_IREAD | _S_IWRITE);
+    if (error == 0) return fd;
+    if (error != EEXIST) return -1;
   }
   return -1;
 }
@@ -231,6 +237,14 @@ std::optional<std::string> MakeTempFile(const std::string& folder, std::string_v
   if (fd < 0) return std::nullopt;
   ::_close(fd);
   return name;
+}
+
+std::optional<File> File::CreateTemp(const std::string& folder, std::string_view prefix, std::string& path) {
+  std::string name;
+  const int fd = CreateUnique(folder, prefix, name, _O_SHORT_LIVED | _O_RANDOM, _SH_DENYRW);
+  if (fd < 0) return std::nullopt;
+  path = name;
+  return File(fd);
 }
 
 std::optional<std::string> MakeTempDirectory(const std::string& folder, std::string_view prefix) {

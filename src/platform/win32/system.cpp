@@ -21,8 +21,8 @@ uint16_t ThreadLanguageId() {
 }
 
 void ShowMessage(std::string_view text) {
-  const std::string message(text);
-  ::MessageBoxA(nullptr, message.c_str(), "Chromvale", MB_OK);
+  // Our texts are UTF-8; the narrow box would read them in the ANSI code page.
+  ::MessageBoxW(nullptr, Widen(text).c_str(), L"Chromvale", MB_OK);
 }
 
 uint64_t PhysicalMemoryBytes() {
@@ -92,8 +92,9 @@ void SleepMilliseconds(int milliseconds) {
 
 bool SetEnvironmentValue(const std::string& name, const std::string& value) {
   // Both the system's block and the run-time's copy, so getenv sees it too.
-  return ::SetEnvironmentVariableA(name.c_str(), value.c_str()) != 0 &&
-         ::_putenv_s(name.c_str(), value.c_str()) == 0;
+  const std::wstring wideName = Widen(name), wideValue = Widen(value);
+  return ::SetEnvironmentVariableW(wideName.c_str(), wideValue.c_str()) != 0 &&
+         ::_wputenv_s(wideName.c_str(), wideValue.c_str()) == 0;
 }
 
 }  // namespace korvane::platform

@@ -6,6 +6,8 @@
 //   status: read|none     whether the printer's status reply reached the ink record, that is
 //                         whether the status library was found
 //   colour set-up: N      the answer of the first colour-matching request (-5102: no output profile)
+//   scratch file shared: yes|no   whether a second open of the weave's scratch file succeeds while
+//                         the first is open
 // and writes the trailer snippet of a CMYK page to TRAILER_OUT. The caller lays out the folders
 // and judges the answers (../windows.sh).
 #define NOMINMAX
@@ -62,6 +64,17 @@ int Run(const std::string& module, const std::string& resources, const std::stri
   request.matchingSwitch = 255;
   request.profileIds = 1 | 1 << 8 | 1 << 16;
   std::printf("colour set-up: %d\n", static_cast<int>(adjust(&request, host.handle())));
+
+  // The weave's spill file is the module's alone while it is open.
+  std::string scratch;
+  auto spill = platform::File::CreateTemp(platform::TempFolder(), "KTF", scratch);
+  if (!spill) return Fail("cannot make a scratch file in " + platform::TempFolder());
+  const bool shared = platform::File::Open(scratch, platform::File::Mode::kRead).has_value();
+  spill->Close();
+  const bool reopens = platform::File::Open(scratch, platform::File::Mode::kRead).has_value();
+  platform::RemoveFile(scratch);
+  if (!reopens) return Fail("the closed scratch file " + scratch + " does not open");
+  std::printf("scratch file shared: %s\n", shared ? "yes" : "no");
 
   // A CMYK page in set mode: the module writes the job-information line for it.
   RipDescription& d = host.interface().description;
