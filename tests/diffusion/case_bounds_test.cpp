@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "imaging/halftone1/diffusion/bodies.h"
-#include "imaging/halftone1/diffusion/stage.h"
+#include "imaging/common/diffusion/bodies.h"
+#include "imaging/common/diffusion/stage.h"
 
 namespace korvane::imaging::diffusion {
 namespace {

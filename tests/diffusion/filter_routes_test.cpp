@@ -7,8 +7,8 @@
 #include <functional>
 #include <random>
 
-#include "imaging/halftone1/diffusion/bodies.h"
-#include "imaging/halftone1/diffusion/stage.h"
+#include "imaging/common/diffusion/bodies.h"
+#include "imaging/common/diffusion/stage.h"
 
 namespace korvane::imaging::diffusion {
 namespace {

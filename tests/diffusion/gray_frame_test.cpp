@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "imaging/halftone1/diffusion/kind2_bodies.h"
-#include "imaging/halftone1/diffusion/walker.h"
-#include "imaging/halftone1/mersenne_twister.h"
+#include "imaging/common/diffusion/walker.h"
+#include "imaging/common/mersenne_twister.h"
+#include "imaging/type7/kind2_bodies.h"
 
 namespace korvane::imaging::diffusion {
 namespace {

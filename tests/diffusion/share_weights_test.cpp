@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "imaging/halftone1/diffusion/kind2_bodies.h"
+#include "imaging/type7/kind2_bodies.h"
 
 namespace korvane::imaging::diffusion {
 namespace {

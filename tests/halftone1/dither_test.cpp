@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/common/first_block.h"
 #include "imaging/halftone1/dither.h"
-#include "imaging/halftone1/first_block.h"
 
 namespace korvane::imaging {
 namespace {

@@ -1,4 +1,4 @@
-#include "imaging/halftone1/mersenne_twister.h"
+#include "imaging/common/mersenne_twister.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/common/threshold.h"
 #include "imaging/halftone1/dot_sizes.h"
 #include "imaging/halftone1/ink_curves.h"
 #include "imaging/halftone1/kind1_engine.h"
-#include "imaging/halftone1/threshold.h"
 
 namespace korvane::imaging {
 namespace {

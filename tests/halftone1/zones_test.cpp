@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "imaging/halftone1/run_setup.h"
-#include "imaging/halftone1/zones.h"
+#include "imaging/common/run_setup.h"
+#include "imaging/common/zones.h"
 
 namespace korvane::imaging {
 namespace {

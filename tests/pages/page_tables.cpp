@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "imaging/colour0/lut_resample.h"
+#include "imaging/common/lut_resample.h"
 #include "imaging/common/result_codes.h"
 
 namespace korvane::testing {

@@ -3,7 +3,7 @@
 // tables are never loaded and print nothing, so a transition fades the body's dots out.
 #include <gtest/gtest.h>
 
-#include "imaging/halftone1/zones.h"
+#include "imaging/common/zones.h"
 #include "job_fixture.h"
 
 namespace korvane::imaging::test {

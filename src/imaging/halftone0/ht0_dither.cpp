@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <new>
 
-#include "imaging/colour0/lut_resample.h"
+#include "imaging/common/lut_resample.h"
 #include "imaging/common/result_codes.h"
 #include "imaging/halftone0/ht0_context.h"
 

@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "imaging/common/mersenne_twister.h"
 #include "imaging/common/result_codes.h"
+#include "imaging/common/run_setup.h"
 #include "imaging/halftone1/convert_blocks.h"
 #include "imaging/halftone1/groups.h"
-#include "imaging/halftone1/mersenne_twister.h"
-#include "imaging/halftone1/run_setup.h"
 
 namespace korvane::imaging {
 namespace convert {

@@ -1,7 +1,7 @@
 #include "imaging/halftone1/dither.h"
 
-#include "imaging/halftone1/dither_compare.h"
-#include "imaging/halftone1/zones.h"
+#include "imaging/common/dither_compare.h"
+#include "imaging/common/zones.h"
 
 namespace korvane::imaging {
 namespace {

@@ -7,10 +7,10 @@
 #include "imaging/common/curve_block.h"
 #include "imaging/common/engines.h"
 #include "imaging/common/result_codes.h"
+#include "imaging/common/threshold.h"
+#include "imaging/common/zones.h"
 #include "imaging/halftone1/dot_sizes.h"
 #include "imaging/halftone1/ink_curves.h"
-#include "imaging/halftone1/threshold.h"
-#include "imaging/halftone1/zones.h"
 
 namespace korvane::imaging {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "imaging/halftone1/mersenne_twister.h"
+#include "imaging/common/mersenne_twister.h"
 
 namespace korvane::imaging {
 

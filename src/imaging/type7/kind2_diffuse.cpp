@@ -1,8 +1,8 @@
 // Error diffusion of the gray engine's planes through the colour engine's block walker.
 #include <algorithm>
 
-#include "imaging/halftone1/diffusion/kind2_bodies.h"
-#include "imaging/halftone1/diffusion/walker.h"
+#include "imaging/common/diffusion/walker.h"
+#include "imaging/type7/kind2_bodies.h"
 #include "imaging/type7/kind2_screen.h"
 
 namespace korvane::imaging {

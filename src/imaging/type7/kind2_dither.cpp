@@ -1,7 +1,7 @@
 // Ordered dither of one plane of a kind-2 run: each pixel's own 16-bit amount against its
 // threshold, through the walk and compare that kind 1 dithers with.
-#include "imaging/halftone1/dither_compare.h"
-#include "imaging/halftone1/zones.h"
+#include "imaging/common/dither_compare.h"
+#include "imaging/common/zones.h"
 #include "imaging/type7/kind2_screen.h"
 
 namespace korvane::imaging {

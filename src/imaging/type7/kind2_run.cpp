@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imaging/common/first_block.h"
+#include "imaging/common/run_setup.h"
+#include "imaging/common/zones.h"
 #include "imaging/halftone1/dither.h"
-#include "imaging/halftone1/first_block.h"
-#include "imaging/halftone1/run_setup.h"
-#include "imaging/halftone1/zones.h"
 #include "imaging/type7/kind2_screen.h"
 
 namespace korvane::imaging {

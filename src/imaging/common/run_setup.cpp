@@ -1,4 +1,4 @@
-#include "imaging/halftone1/run_setup.h"
+#include "imaging/common/run_setup.h"
 
 #include <cstring>
 

@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "imaging/halftone1/diffusion/body.h"
+#include "imaging/common/diffusion/body.h"
 
 namespace korvane::imaging::diffusion {
 

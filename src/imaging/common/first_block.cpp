@@ -1,7 +1,7 @@
-#include "imaging/halftone1/first_block.h"
+#include "imaging/common/first_block.h"
 
+#include "imaging/common/zones.h"
 #include "imaging/halftone1/convert_blocks.h"
-#include "imaging/halftone1/zones.h"
 
 namespace korvane::imaging {
 namespace {

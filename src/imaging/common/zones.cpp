@@ -1,4 +1,4 @@
-#include "imaging/halftone1/zones.h"
+#include "imaging/common/zones.h"
 
 namespace korvane::imaging {
 namespace {

@@ -7,7 +7,7 @@
 // a gray ramp would otherwise grow.
 #pragma once
 
-#include "imaging/halftone1/diffusion/bodies.h"
+#include "imaging/common/diffusion/bodies.h"
 
 namespace korvane::imaging::diffusion {
 

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "imaging/halftone1/diffusion/body.h"
-#include "imaging/halftone1/diffusion/stage.h"
+#include "imaging/common/diffusion/body.h"
+#include "imaging/common/diffusion/stage.h"
 #include "imaging/halftone1/kind1_state.h"
 
 namespace korvane::imaging::diffusion {

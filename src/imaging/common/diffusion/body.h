@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "imaging/halftone1/diffusion/shares.h"
+#include "imaging/common/diffusion/shares.h"
 
 namespace korvane::imaging::diffusion {
 

@@ -6,7 +6,7 @@
 // block, the wider its spread, so that highlight dots neither clump nor line up.
 #pragma once
 
-#include "imaging/halftone1/diffusion/shares.h"
+#include "imaging/common/diffusion/shares.h"
 
 namespace korvane::imaging::diffusion {
 

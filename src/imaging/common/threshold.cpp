@@ -1,4 +1,4 @@
-#include "imaging/halftone1/threshold.h"
+#include "imaging/common/threshold.h"
 
 #include "imaging/common/result_codes.h"
 

@@ -1,4 +1,4 @@
-#include "imaging/colour0/lut_resample.h"
+#include "imaging/common/lut_resample.h"
 
 #include <algorithm>
 #include <cmath>

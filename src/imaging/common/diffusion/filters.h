@@ -7,7 +7,7 @@
 // sideways; the other screens share the last four, and the 1:2 screen has three more.
 #pragma once
 
-#include "imaging/halftone1/diffusion/shares.h"
+#include "imaging/common/diffusion/shares.h"
 
 namespace korvane::imaging::diffusion {
 

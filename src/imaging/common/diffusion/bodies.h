@@ -5,9 +5,9 @@
 // word and lean more on random bits; the 8-ink members are what the module's own jobs print with.
 #pragma once
 
-#include "imaging/halftone1/diffusion/body.h"
-#include "imaging/halftone1/diffusion/filters.h"
-#include "imaging/halftone1/diffusion/spreads.h"
+#include "imaging/common/diffusion/body.h"
+#include "imaging/common/diffusion/filters.h"
+#include "imaging/common/diffusion/spreads.h"
 
 namespace korvane::imaging::diffusion {
 
