@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "imaging/common/diffusion/bodies.h"
 #include "imaging/common/diffusion/stage.h"
+#include "imaging/halftone1/diffusion/kind1_bodies.h"
 
 namespace korvane::imaging::diffusion {
 namespace {

@@ -7,8 +7,8 @@
 #include <functional>
 #include <random>
 
-#include "imaging/common/diffusion/bodies.h"
 #include "imaging/common/diffusion/stage.h"
+#include "imaging/halftone1/diffusion/kind1_bodies.h"
 
 namespace korvane::imaging::diffusion {
 namespace {

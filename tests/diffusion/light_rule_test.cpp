@@ -2,8 +2,8 @@
 // far the rest of the sum travels.
 #include <gtest/gtest.h>
 
-#include "imaging/common/diffusion/bodies.h"
 #include "imaging/common/diffusion/stage.h"
+#include "imaging/halftone1/diffusion/kind1_bodies.h"
 
 namespace korvane::imaging::diffusion {
 namespace {

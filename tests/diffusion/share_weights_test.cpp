@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "imaging/halftone1/diffusion/kind1_bodies.h"
 #include "imaging/type7/kind2_bodies.h"
 
 namespace korvane::imaging::diffusion {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "imaging/common/zones.h"
 #include "imaging/halftone1/kind1_state.h"
+#include "imaging/halftone1/kind1_zones.h"
 
 namespace korvane::imaging::testing {
 

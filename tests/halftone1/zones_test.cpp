@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "imaging/common/run_setup.h"
-#include "imaging/common/zones.h"
+#include "imaging/halftone1/kind1_run_setup.h"
+#include "imaging/halftone1/kind1_zones.h"
 
 namespace korvane::imaging {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "base/byte_reader.h"
 #include "imaging/colour0/type0_context.h"
+#include "imaging/common/colour_table.h"
 
 namespace korvane::imaging {
 
@@ -31,14 +32,6 @@ AxisCell FindCell(const Point* points, int32_t count, int32_t x) {
   return {i, points[i - 1], points[i]};
 }
 
-// The tetrahedron of a cube cell: four corners (each a bit set of axis steps: 4 axis 1, 2 axis 2,
-// 1 axis 3) and their weights, which sum to r.
-struct Tetrahedron {
-  int corner[4];
-  int32_t weight[4];
-};
-Tetrahedron ChooseTetrahedron(int32_t f1, int32_t f2, int32_t f3, int32_t r);
-
 // Interpolates count pixels (their axis bytes where the context's layout says) through the main
 // table, channels bytes per pixel into out.
 void Clr0Interpolate3(const Type0ColourContext& context, int32_t count, const uint8_t* pixels, uint8_t* out);
@@ -50,9 +43,5 @@ void Clr0InterpolateClut(uint8_t* pixels, int32_t count, const ClutRecord& clut)
 
 // The record's gray ramp from the (adjusted) table.
 void Clr0BuildGrayRamp(const Type0ColourContext& context);
-
-// Checks a table's shape: equal axes of 2 to 64 points that rise strictly from 0 to 255, 1 to 16
-// channels, and a four-input table's equal point lists.
-bool LutShapeIsValid(const ColourInfoRecord& record);
 
 }  // namespace korvane::imaging

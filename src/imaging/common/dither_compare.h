@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "imaging/halftone1/kind1_state.h"
+#include "imaging/common/screening.h"
 
 namespace korvane::imaging::dither {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "imaging/colour0/lut_tables.h"
+#include "imaging/common/colour_table.h"
 #include "imaging/common/result_codes.h"
 
 namespace korvane::imaging {

@@ -17,4 +17,22 @@ const void* ResDirFind(int32_t id, const EngineCreateRecord* record) {
   return record == nullptr ? nullptr : ResDirFind(id, record->resources);
 }
 
+int32_t Ht1InkCount(int32_t inkSystem) {
+  switch (inkSystem) {
+    case 1:
+    case 5:
+      return 4;
+    case 3:
+      return 6;
+    case 4:
+    case 6:
+    case 7:
+      return 7;
+    case 9:
+      return 8;
+    default:
+      return -1;
+  }
+}
+
 }  // namespace korvane::imaging

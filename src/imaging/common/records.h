@@ -127,4 +127,7 @@ const void* ResDirFind(int32_t id, const ResourceDirectory* directory);
 // The same through a create record's directory; a null record or directory answers null.
 const void* ResDirFind(int32_t id, const EngineCreateRecord* record);
 
+// The inks the colour engines screen for an ink system, -1 for one they do not print with.
+int32_t Ht1InkCount(int32_t inkSystem);
+
 }  // namespace korvane::imaging

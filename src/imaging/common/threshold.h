@@ -5,7 +5,7 @@
 #include <span>
 
 #include "base/byte_reader.h"
-#include "imaging/halftone1/kind1_state.h"
+#include "imaging/common/screening.h"
 
 namespace korvane::imaging {
 

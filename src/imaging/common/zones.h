@@ -10,23 +10,13 @@
 #include <iterator>
 
 #include "imaging/common/result_codes.h"
-#include "imaging/halftone1/kind1_state.h"
+#include "imaging/common/screening.h"
 
 namespace korvane::imaging {
 
-// The state's ZoneLayout for the line: border, transition, body, transition, border.
-void Ht1BuildZones(Kind1HalftoneState& state);
-// The same for any engine: the five zones of a line of lineWidth pixels.
+// The five zones of a line of lineWidth pixels: border, transition, body, transition, border.
 void HtBuildZoneLayout(int32_t lineWidth, const SideWidths& border, const SideWidths& transition,
                        ZoneLayout& zones);
-
-// True when no border reaches into the opposite border or transition; only the two transitions
-// may overlap, and clipping lets them meet midway.
-bool Ht1ZonesAreSound(const Kind1HalftoneState& state);
-
-// The zones cut to the part of the run from firstX to its end, each evened to whole 2x2 blocks.
-// 0, or 768 when firstX or the run's end lies in no zone.
-int Ht1ClipZones(const Kind1HalftoneState& state, int32_t firstX, ZoneLayout& clipped);
 
 // Where the engines clip differently. A run that starts at the even line width: kind 1 moves every
 // zone's start there and keeps the ends, kind 2 empties every zone. After evening, kind 2 also cuts
@@ -59,12 +49,6 @@ void Ht1EvenZones(ZoneLayout& zones);
 // 0 border, 1 body, 2 vertical transition, -1 at or beyond the page end.
 int32_t HtVerticalBand(int32_t line, const VerticalBands& bands);
 
-// Zone table 2 of all nine slots for a line of a vertical transition: all three values for 2-bit
-// output, the large value only for 1-bit output.
-template <int OutBit>
-void Ht1BlendVertical(int32_t line, SmbTable* tables, const VerticalBands& bands,
-                      const VerticalBands& bandsCopy);
-
 // The weight of the vertical blend, and its tables: next to the border the blend is the border's
 // table, next to the body the body's.
 struct VerticalBlend {
@@ -95,13 +79,6 @@ void HtBlendVerticalTables(int32_t line, Table* tables, int32_t slots, const Ver
     }
   }
 }
-
-// The page's bands from its length and widths; overlapping transitions meet at their even
-// midpoint in the classification copy.
-void Ht1BuildVerticalBands(Kind1HalftoneState& state);
-
-// Every line a body line.
-void Ht1ResetVerticalBands(Kind1HalftoneState& state);
 
 // The blend of two zone-table values with weight w of 32 on the second.
 inline int32_t Ht1Blend(int32_t first, int32_t second, int32_t w) {

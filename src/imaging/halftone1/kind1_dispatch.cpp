@@ -2,8 +2,8 @@
 // band, its input lines are arranged by colour-table count, and one run driver screens it.
 #include "imaging/common/engines.h"
 #include "imaging/common/result_codes.h"
-#include "imaging/common/zones.h"
 #include "imaging/halftone1/kind1_engine.h"
+#include "imaging/halftone1/kind1_zones.h"
 #include "imaging/halftone1/run_driver.h"
 
 namespace korvane::imaging {

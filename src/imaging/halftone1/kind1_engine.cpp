@@ -6,11 +6,12 @@
 
 #include "imaging/common/curve_block.h"
 #include "imaging/common/engines.h"
+#include "imaging/common/lut_resample.h"
 #include "imaging/common/result_codes.h"
 #include "imaging/common/threshold.h"
-#include "imaging/common/zones.h"
 #include "imaging/halftone1/dot_sizes.h"
 #include "imaging/halftone1/ink_curves.h"
+#include "imaging/halftone1/kind1_zones.h"
 
 namespace korvane::imaging {
 namespace {
@@ -263,24 +264,6 @@ int32_t Ht1RatioMethod(int32_t h, int32_t v) {
   if (2 * x == y) return 1;
   if (x == 3 * y) return 4;
   return 5;
-}
-
-int32_t Ht1InkCount(int32_t inkSystem) {
-  switch (inkSystem) {
-    case 1:
-    case 5:
-      return 4;
-    case 3:
-      return 6;
-    case 4:
-    case 6:
-    case 7:
-      return 7;
-    case 9:
-      return 8;
-    default:
-      return -1;
-  }
 }
 
 void Ht1PackInkLuts(Kind1HalftoneState& state, int32_t tableCount, int32_t inkCount, int32_t lutChannels,

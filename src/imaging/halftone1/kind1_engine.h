@@ -39,12 +39,6 @@ struct Kind1HalftoneContext {
   int32_t loadComplete;  // 1 once a step has answered -1: runs are refused until then
 };
 
-// The table resampling of the imaging core: rewrites the record's axes to the engine's grid (64
-// nodes per axis for three inputs, 32 for four) and writes every node's channel bytes, node after
-// node, into destination. 769 for a table with the wrong number of inputs.
-int LutRegridRgb(ColourInfoRecord& record, uint8_t* destination);
-int LutRegridCmyk(ColourInfoRecord& record, uint8_t* destination);
-
 int Ht1CreateContext(const BandRecord& band, const ColourInfoRecord* first, const ColourInfoRecord* second,
                      int32_t* outFirstBlock, Kind1HalftoneContext** outContext);
 int Ht1LoadStep(Kind1HalftoneContext& context, ByteSpan block, int32_t* outNext);
@@ -55,8 +49,6 @@ int Ht1CheckRun(const Kind1HalftoneState& state);
 
 // 0: H = V, 2: H = 2V, 3: H = 4V, 1: 2H = V, 4: H = 3V, 5: none of them.
 int32_t Ht1RatioMethod(int32_t h, int32_t v);
-// Inks of an ink system, -1 for one without.
-int32_t Ht1InkCount(int32_t inkSystem);
 // The regridded tables' channel bytes packed in place into one word (4 inks) or two per node.
 void Ht1PackInkLuts(Kind1HalftoneState& state, int32_t tableCount, int32_t inkCount, int32_t lutChannels,
                     int32_t nodes);

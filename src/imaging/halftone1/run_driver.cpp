@@ -1,13 +1,14 @@
 #include "imaging/halftone1/run_driver.h"
 
-#include "imaging/common/first_block.h"
 #include "imaging/common/result_codes.h"
 #include "imaging/common/run_setup.h"
-#include "imaging/common/zones.h"
 #include "imaging/halftone1/convert_blocks_impl.h"
 #include "imaging/halftone1/diffuse_plane.h"
 #include "imaging/halftone1/dither.h"
 #include "imaging/halftone1/groups.h"
+#include "imaging/halftone1/kind1_first_block.h"
+#include "imaging/halftone1/kind1_run_setup.h"
+#include "imaging/halftone1/kind1_zones.h"
 
 namespace korvane::imaging {
 namespace {

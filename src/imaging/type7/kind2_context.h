@@ -6,7 +6,8 @@
 
 #include "imaging/common/curve_block.h"
 #include "imaging/common/memory.h"
-#include "imaging/halftone1/kind1_state.h"
+#include "imaging/common/mersenne_twister.h"
+#include "imaging/common/screening.h"
 #include "imaging/type7/type7_records.h"
 
 namespace korvane::imaging {

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "imaging/common/engines.h"
+#include "imaging/common/records.h"
 #include "imaging/common/threshold.h"
 #include "imaging/common/zones.h"
-#include "imaging/halftone1/kind1_engine.h"
 #include "imaging/type7/kind2_context.h"
 
 namespace korvane::imaging {

@@ -6,7 +6,6 @@
 #include "imaging/common/first_block.h"
 #include "imaging/common/run_setup.h"
 #include "imaging/common/zones.h"
-#include "imaging/halftone1/dither.h"
 #include "imaging/type7/kind2_screen.h"
 
 namespace korvane::imaging {

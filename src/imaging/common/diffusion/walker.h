@@ -12,7 +12,7 @@
 
 #include "imaging/common/diffusion/body.h"
 #include "imaging/common/diffusion/stage.h"
-#include "imaging/halftone1/kind1_state.h"
+#include "imaging/common/screening.h"
 
 namespace korvane::imaging::diffusion {
 

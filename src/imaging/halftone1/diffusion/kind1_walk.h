@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "imaging/common/diffusion/bodies.h"
 #include "imaging/common/diffusion/walker.h"
 #include "imaging/halftone1/diffuse_plane.h"
+#include "imaging/halftone1/diffusion/kind1_bodies.h"
 
 namespace korvane::imaging {
 namespace kind1 {
