@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/file.h"
 
 namespace korvane::testing {
@@ -44,11 +46,16 @@ std::vector<uint8_t> PageJob::Print(const PageFile& page, const std::string& mod
     error_ = "cannot write the page";
     return {};
   }
+  // The page is drawn one pixel per page dot: at the mode's resolution, which a page holds up to 720.
+  const size_t x = mode.find('x');
+  const std::string dpi = std::to_string(std::min(std::stoi(mode.substr(0, x)), 720)) + "x" +
+                          std::to_string(std::min(std::stoi(mode.substr(x + 1)), 720));
   const std::string output = dir_ + "/out.prn";
   ::unlink(output.c_str());
   const std::string command = std::string(KORVANE_BINARY_DIR) + "/bin/korvane-print " + input + " -o " +
-                              output + " --paper " + paper + " --mode " + mode + " " + extra +
-                              " --resources " + KORVANE_BINARY_DIR + "/resources 2>" + dir_ + "/stderr";
+                              output + " --paper " + paper + " --mode " + mode + " --dpi " + dpi + " " +
+                              extra + " --resources " + KORVANE_BINARY_DIR + "/resources 2>" + dir_ +
+                              "/stderr";
   const int status = std::system(command.c_str());
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     auto messages = platform::ReadWholeFile(dir_ + "/stderr");

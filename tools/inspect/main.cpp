@@ -1,5 +1,6 @@
 // korvane-inspect FILE [--png OUT] [--json]: reads a print job as the printer would, lists its
 // pages, passes and dots, and draws each page as it would come out.
+// korvane-inspect --preview FOLDER --png OUT: draws the page images of a preview job.
 //
 // The answer is 0 for a job that prints cleanly, 1 when the printer refused a command or struck a
 // dot twice, 2 when the file cannot be read or the picture cannot be written.
@@ -14,6 +15,7 @@
 
 #include "inspect.h"
 #include "png_writer.h"
+#include "preview.h"
 #include "report.h"
 
 namespace {
@@ -30,6 +32,29 @@ std::string PagePath(const std::string& path, size_t page) {
   return path.substr(0, dot) + suffix + path.substr(dot);
 }
 
+// A preview job's pages as PNG files, one per page.
+int DrawPreview(const std::string& folder, const std::string& png) {
+  if (png.empty()) {
+    std::fprintf(stderr, "korvane-inspect: --preview needs --png, the picture to write\n");
+    return 2;
+  }
+  std::vector<Picture> pages;
+  std::string why;
+  if (!ReadPreview(folder, pages, why)) {
+    std::fprintf(stderr, "korvane-inspect: %s\n", why.c_str());
+    return 2;
+  }
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const std::string path = PagePath(png, i);
+    if (!WritePng(path, pages[i], why)) {
+      std::fprintf(stderr, "korvane-inspect: %s: %s\n", path.c_str(), why.c_str());
+      return 2;
+    }
+    std::printf("%s: %d x %d pixels\n", path.c_str(), pages[i].width, pages[i].height);
+  }
+  return 0;
+}
+
 int Inspect(int argc, char** argv) {
   CLI::App app{
       "Reads a print job as the printer would: pages, passes, dots per ink and size, and a picture."};
@@ -38,7 +63,11 @@ int Inspect(int argc, char** argv) {
   std::vector<int32_t> crop;
   PictureOptions picture_options;
   Options options;
-  app.add_option("FILE", input, "the printer command stream")->required();
+  std::string preview;
+  app.add_option("FILE", input, "the printer command stream");
+  app.add_option(
+      "--preview", preview,
+      "a preview job's folder (or one page image in it, 0001.RAW): its pages into the PNG of --png");
   app.add_option("--png", png, "draw the pages into this PNG file (further pages get -2, -3, ...)");
   app.add_flag("--json", json, "report in JSON instead of text");
   app.add_flag("--passes", list_passes, "list every pass in the text report");
@@ -63,6 +92,11 @@ int Inspect(int argc, char** argv) {
     picture_options.crop_height = crop[3];
   }
 
+  if (!preview.empty()) return DrawPreview(preview, png);
+  if (input.empty()) {
+    std::fprintf(stderr, "korvane-inspect: name the job file, or a preview folder with --preview\n");
+    return 2;
+  }
   std::ifstream file(input, std::ios::binary);
   if (!file) {
     std::fprintf(stderr, "korvane-inspect: cannot read %s\n", input.c_str());

@@ -62,6 +62,13 @@ std::unique_ptr<UIGroup[]> ReadOptionTable(const std::string& resources) {
   return table;
 }
 
+// A dialog that could not be shown answers -1: there are no dialog windows on this system.
+int NotShown() {
+  std::fprintf(
+      stderr, "korvane-print: the dialog could not be shown; the settings dialogs appear only on Windows.\n");
+  return 1;
+}
+
 }  // namespace
 
 int ShowDialog(const platform::Library& module, const std::string& which, const std::string& resources) {
@@ -71,6 +78,7 @@ int ShowDialog(const platform::Library& module, const std::string& which, const 
     if (!call) return 1;
     PaperConfigValues values{};
     const int32_t result = call(0, &values);
+    if (result == -1) return NotShown();
     std::printf("CallPaperConfiguration: %d; values", result);
     for (int16_t v : values.values) std::printf(" %d", v);
     std::printf("\n");
@@ -83,6 +91,7 @@ int ShowDialog(const platform::Library& module, const std::string& which, const 
     for (int16_t& s : selections.selection) s = 1;
     selections.copies = 1;
     const int32_t result = call(&selections, table.get());
+    if (result == -1) return NotShown();
     std::printf("CallPrinterSetting: %d; selections", result);
     for (int16_t s : selections.selection) std::printf(" %d", s);
     std::printf("; copies %d\n", selections.copies);
@@ -91,7 +100,9 @@ int ShowDialog(const platform::Library& module, const std::string& which, const 
   if (which == "ink") {
     auto call = module.Entry<int32_t (*)(UIGroup*)>("CallInitPrinterOptionInfo");
     if (!call) return 1;
-    std::printf("CallInitPrinterOptionInfo: %d\n", call(table.get()));
+    const int32_t result = call(table.get());
+    if (result == -1) return NotShown();
+    std::printf("CallInitPrinterOptionInfo: %d\n", result);
     return 0;
   }
   std::fprintf(stderr, "korvane-print: no dialog called %s (printer, paper, ink).\n", which.c_str());

@@ -3,22 +3,71 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "resample.h"
 
 namespace korvane::print {
 namespace {
 
+int64_t RoundedRatio(int64_t numerator, int64_t denominator) {
+  return std::max<int64_t>(1, (numerator + denominator / 2) / denominator);
+}
+
+std::string Inches(int64_t pixels, int64_t dpi) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(pixels) / static_cast<double>(dpi));
+  return text;
+}
+
 class Raster final : public PageSource {
  public:
-  explicit Raster(std::unique_ptr<PageImage> image) : image_(std::move(image)), kind_(image_->kind()) {}
+  Raster(std::unique_ptr<PageImage> image, std::string name, const RasterPlacement& placement)
+      : image_(std::move(image)), kind_(image_->kind()), name_(std::move(name)), placement_(placement) {}
   PixelKind kind() const override { return kind_; }
-  std::unique_ptr<PageImage> Open(const EngineRecord&, const std::string&, std::string& error) override {
-    if (!image_) error = "a raster page can be printed only once";
-    return std::move(image_);
+  std::unique_ptr<PageImage> Open(const EngineRecord& e, const std::string&, std::string& error) override {
+    if (!image_) {
+      error = "a raster page can be printed only once";
+      return nullptr;
+    }
+    const int64_t pageX = std::llround(e.resolutionX), pageY = std::llround(e.resolutionY);
+    const int64_t width = image_->width(), height = image_->height();
+    AxisScale x{pageX, placement_.dpiX}, y{pageY, placement_.dpiY};
+    if (placement_.fit) {
+      // The picture's shape is its size in inches, width / dpiX by height / dpiY. Fill the area's
+      // width and keep that shape; where it then runs past the bottom, fill the height instead.
+      const int64_t areaW = e.pixelWidth, areaH = e.pixelHeight;
+      int64_t outW = areaW;
+      int64_t outH = RoundedRatio(areaW * height * placement_.dpiX * pageY, width * placement_.dpiY * pageX);
+      if (outH > areaH) {
+        outH = areaH;
+        outW = std::min(
+            areaW, RoundedRatio(areaH * width * placement_.dpiY * pageX, height * placement_.dpiX * pageY));
+      }
+      x = AxisScale{outW, width};
+      y = AxisScale{outH, height};
+    }
+    const int64_t placedW = x.Size(width), placedH = y.Size(height);
+    if (placedW > e.pixelWidth || placedH > e.pixelHeight) {
+      const char* edges = placedW > e.pixelWidth && placedH > e.pixelHeight ? "right and bottom edges are"
+                          : placedW > e.pixelWidth                          ? "right edge is"
+                                                                            : "bottom edge is";
+      notice_ = name_ + " is " + Inches(placedW, pageX) + " x " + Inches(placedH, pageY) + " inches at " +
+                std::to_string(placement_.dpiX) + " x " + std::to_string(placement_.dpiY) +
+                " dpi, larger than the printable area of " + Inches(e.pixelWidth, pageX) + " x " +
+                Inches(e.pixelHeight, pageY) + " inches: its " + edges + " cut (--fit scales it to the area)";
+    }
+    return Resample(std::move(image_), x, y);
   }
+  std::string Notice() const override { return notice_; }
 
  private:
   std::unique_ptr<PageImage> image_;
   PixelKind kind_;
+  std::string name_;
+  RasterPlacement placement_;
+  std::string notice_;
 };
 
 // The printable part of a rendered medium: the module's margins cut from the top and the left, the
@@ -107,8 +156,9 @@ std::string MapTrailerFont(const std::string& snippet, const std::string& font) 
   return out;
 }
 
-std::unique_ptr<PageSource> RasterPage(std::unique_ptr<PageImage> image) {
-  return std::make_unique<Raster>(std::move(image));
+std::unique_ptr<PageSource> RasterPage(std::unique_ptr<PageImage> image, std::string name,
+                                       const RasterPlacement& placement) {
+  return std::make_unique<Raster>(std::move(image), std::move(name), placement);
 }
 
 bool OpenInputs(const std::vector<std::string>& inputs, const DocumentOptions& options,
@@ -118,11 +168,11 @@ bool OpenInputs(const std::vector<std::string>& inputs, const DocumentOptions& o
     if (!IsDocument(input)) {
       auto image = OpenNetpbm(input, error);
       if (!image) return false;
-      pages.push_back(RasterPage(std::move(image)));
+      pages.push_back(RasterPage(std::move(image), input, options.placement));
       continue;
     }
     if (!gs) {
-      auto found = Ghostscript::Find();
+      auto found = Ghostscript::Find(options.temp);
       if (!found) {
         error = input +
                 " is PostScript or PDF, which needs Ghostscript (gs, Debian package ghostscript); "

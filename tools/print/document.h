@@ -22,18 +22,32 @@ class PageSource {
   // The page's pixels on the module's geometry, with the trailer snippet drawn when one is given.
   virtual std::unique_ptr<PageImage> Open(const EngineRecord& engine, const std::string& trailer,
                                           std::string& error) = 0;
+  // After Open: what the user should know of the page's placement (a picture cut at the edge), or
+  // empty.
+  virtual std::string Notice() const { return {}; }
+};
+
+// How a raster is sized: its resolution in each axis, or scaled to the printable area keeping its
+// shape. Either way it is placed at the top left of the printable area.
+struct RasterPlacement {
+  int dpiX = 720, dpiY = 720;
+  bool fit = false;
 };
 
 struct DocumentOptions {
   PixelKind kind = PixelKind::kRgb;       // how documents are rendered
   std::string trailerFont = "Helvetica";  // stands in for the snippet's font
+  RasterPlacement placement;              // how raster pages are sized
+  std::string temp;                       // the interpreter's temporary folder: the job's own
 };
 
-// Adds the pages of each input; false with the reason when an input cannot be read.
+// Adds the pages of each input, named by full paths; false with the reason when an input cannot be
+// read.
 bool OpenInputs(const std::vector<std::string>& inputs, const DocumentOptions& options,
                 std::vector<std::unique_ptr<PageSource>>& pages, std::string& error);
-// A page already open, such as the built-in test page.
-std::unique_ptr<PageSource> RasterPage(std::unique_ptr<PageImage> image);
+// A page already open, such as the built-in test page; name names it in messages.
+std::unique_ptr<PageSource> RasterPage(std::unique_ptr<PageImage> image, std::string name,
+                                       const RasterPlacement& placement);
 
 // The snippet with its font replaced by an installed one: the CJK font it names is rarely there.
 std::string MapTrailerFont(const std::string& snippet, const std::string& font);

@@ -1,10 +1,12 @@
 #include "ghostscript.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -20,18 +22,46 @@ extern char** environ;
 namespace korvane::print {
 namespace {
 
-// Options of every run: no prompts, no pause between pages, nothing but errors on the console.
-const std::vector<std::string> kCommon = {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNOINTERPOLATE"};
+// Options of every run: no prompts, no pause between pages, nothing but errors on the console, and
+// what a document writes to its standard output kept apart from the raster.
+const std::vector<std::string> kCommon = {"-q",        "-dSAFER",         "-dBATCH",
+                                          "-dNOPAUSE", "-dNOINTERPOLATE", "-sstdout=%stderr"};
 
-// A child whose standard output is the read end of a pipe; standard input is empty.
+// The raster comes through a descriptor of its own, so nothing a document prints can reach it.
+constexpr int kRasterDescriptor = 3;
+
+// The child that runs now, so that a cancel can end it; a cancel that comes while a child starts
+// is seen by the start.
+std::atomic<pid_t> gRunning{-1};
+std::atomic<bool> gCancelled{false};
+
+// The environment of a child: ours, with the temporary folder pointed at the job's own.
+std::vector<std::string> ChildEnvironment(const std::string& temp) {
+  std::vector<std::string> out;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("TMPDIR=", 0) == 0 || entry.rfind("TEMP=", 0) == 0 || entry.rfind("TMP=", 0) == 0)
+      continue;
+    out.push_back(entry);
+  }
+  for (const char* name : {"TMPDIR=", "TEMP=", "TMP="}) out.push_back(name + temp);
+  return out;
+}
+
+// A child whose output is the read end of a pipe; standard input is empty.
 class Child {
  public:
+  // How the pipe is joined to the child: its standard output and errors together (a scan), or
+  // the raster descriptor alone, with the child's standard output sent to our standard error.
+  enum class Route { kConsole, kRaster };
+
   Child() = default;
   ~Child() { Wait(); }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
-  bool Start(const std::string& program, const std::vector<std::string>& args, bool mergeErrors) {
+  bool Start(const std::string& program, const std::vector<std::string>& args, const std::string& temp,
+             Route route) {
     int fds[2];
     if (::pipe(fds) != 0) return false;
     std::vector<std::string> all = {program};
@@ -40,14 +70,36 @@ class Child {
     argv.reserve(all.size() + 1);
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> env = ChildEnvironment(temp);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    if (mergeErrors) posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    const int spawned = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    if (route == Route::kConsole) {
+      posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+      posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    } else {
+      posix_spawn_file_actions_adddup2(&actions, 2, 1);
+      posix_spawn_file_actions_adddup2(&actions, fds[1], kRasterDescriptor);
+    }
+    if (fds[0] != kRasterDescriptor) posix_spawn_file_actions_addclose(&actions, fds[0]);
+    if (fds[1] != kRasterDescriptor || route == Route::kConsole)
+      posix_spawn_file_actions_addclose(&actions, fds[1]);
+    // The host ignores a closed pipe and catches interrupts; the child gets the defaults back.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    for (int signal : {SIGPIPE, SIGINT, SIGTERM}) sigaddset(&defaults, signal);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    const int spawned =
+        ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (spawned != 0) {
@@ -55,6 +107,8 @@ class Child {
       pid_ = -1;
       return false;
     }
+    gRunning = pid_;
+    if (gCancelled) ::kill(pid_, SIGTERM);
     output_ = ::fdopen(fds[0], "rb");
     if (!output_) ::close(fds[0]);
     return output_ != nullptr;
@@ -76,6 +130,7 @@ class Child {
       int status = 0;
       while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
       }
+      gRunning = -1;
       pid_ = -1;
       exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -90,18 +145,15 @@ class Child {
 
 // The interpreter's first complaint, e.g. "Error: /syntaxerror in ...", or its last line.
 std::string Complaint(const std::string& output) {
-  const size_t at = output.find("Error: ");
   std::string line;
-  if (at != std::string::npos) {
+  if (const size_t at = output.find("Error: "); at != std::string::npos) {
     line = output.substr(at, output.find('\n', at) - at);
-  } else {
-    const size_t end = output.find_last_not_of('\n');
-    const size_t start = end == std::string::npos ? 0 : output.rfind('\n', end);
-    line =
-        output.substr(start == std::string::npos ? 0 : start + 1,
-                      end == std::string::npos ? 0 : end - (start == std::string::npos ? 0 : start + 1) + 1);
+  } else if (const size_t end = output.find_last_not_of("\r\n"); end != std::string::npos) {
+    const size_t start = output.rfind('\n', end);
+    const size_t first = start == std::string::npos ? 0 : start + 1;
+    line = output.substr(first, end + 1 - first);
   }
-  return line.empty() ? "no reason given" : line;
+  return line.empty() ? "Ghostscript gave no reason" : line;
 }
 
 const char* Device(PixelKind kind) {
@@ -112,8 +164,8 @@ const char* Device(PixelKind kind) {
 // whose interpreter failed reads as ended early.
 class RenderedPage final : public PageImage {
  public:
-  RenderedPage(std::unique_ptr<Child> child, std::unique_ptr<PageImage> raster)
-      : child_(std::move(child)), raster_(std::move(raster)) {
+  RenderedPage(std::unique_ptr<Child> child, std::unique_ptr<PageImage> raster, std::string name)
+      : child_(std::move(child)), raster_(std::move(raster)), name_(std::move(name)) {
     width_ = raster_->width();
     height_ = raster_->height();
     kind_ = raster_->kind();
@@ -124,15 +176,18 @@ class RenderedPage final : public PageImage {
   }
   bool NextRow(std::vector<uint8_t>& row) override { return raster_ && raster_->NextRow(row); }
   std::string Failure() override {
+    if (raster_) cut_ = raster_->Failure();
     raster_.reset();
     const int status = child_->Wait();
-    return status == 0 ? std::string()
-                       : "Ghostscript stopped rendering a page (status " + std::to_string(status) + ")";
+    return status == 0
+               ? cut_
+               : "Ghostscript stopped rendering " + name_ + " (status " + std::to_string(status) + ")";
   }
 
  private:
   std::unique_ptr<Child> child_;
   std::unique_ptr<PageImage> raster_;
+  std::string name_, cut_;
 };
 
 std::string Number(double v) {
@@ -159,7 +214,12 @@ bool IsDocument(const std::string& path) {
   return (n >= 2 && head[0] == '%' && head[1] == '!') || (n >= 4 && std::memcmp(head, "%PDF", 4) == 0);
 }
 
-std::optional<Ghostscript> Ghostscript::Find() {
+void CancelGhostscript() {
+  gCancelled = true;
+  if (const pid_t pid = gRunning; pid > 0) ::kill(pid, SIGTERM);
+}
+
+std::optional<Ghostscript> Ghostscript::Find(const std::string& temp) {
   const char* path = std::getenv("PATH");
   std::string folders = path ? path : "";
   size_t start = 0;
@@ -169,7 +229,7 @@ std::optional<Ghostscript> Ghostscript::Find() {
     if (!folder.empty()) {
       const std::string candidate = folder + "/gs";
       if (::access(candidate.c_str(), X_OK) == 0 && !platform::IsDirectory(candidate))
-        return Ghostscript(candidate);
+        return Ghostscript(candidate, temp);
     }
     start = end + 1;
   }
@@ -185,7 +245,7 @@ bool Ghostscript::ScanPages(const std::string& document, std::vector<PageSize>& 
   std::vector<std::string> args = kCommon;
   args.insert(args.end(), {"-sDEVICE=nullpage", "-c", kReportPageSize, "-f", document});
   Child child;
-  if (!child.Start(program_, args, true)) {
+  if (!child.Start(program_, args, temp_, Child::Route::kConsole)) {
     error = "cannot start Ghostscript (" + program_ + ")";
     return false;
   }
@@ -221,25 +281,25 @@ std::unique_ptr<PageImage> Ghostscript::Render(const std::string& document, cons
                            "-r" + Number(r.resolutionX) + "x" + Number(r.resolutionY),
                            "-g" + std::to_string(width) + "x" + std::to_string(height),
                            "-dFirstPage=" + std::to_string(r.page), "-dLastPage=" + std::to_string(r.page),
-                           "-sOutputFile=-"});
+                           "-sOutputFile=/dev/fd/" + std::to_string(kRasterDescriptor)});
   if (!r.endPage.empty()) {
     args.insert(args.end(), {"-c", "<< /EndPage { exch pop dup 2 ne { " + r.endPage +
                                        " } if 2 ne } bind >> setpagedevice"});
   }
   args.insert(args.end(), {"-f", document});
   auto child = std::make_unique<Child>();
-  if (!child->Start(program_, args, false)) {
+  if (!child->Start(program_, args, temp_, Child::Route::kRaster)) {
     error = "cannot start Ghostscript (" + program_ + ")";
     return nullptr;
   }
-  auto raster = ReadNetpbm(child->TakeOutput(), "page " + std::to_string(r.page) + " of " + document, error);
+  const std::string name = "page " + std::to_string(r.page) + " of " + document;
+  auto raster = ReadNetpbm(child->TakeOutput(), name, error);
   if (!raster) {
     const int status = child->Wait();
-    error = "page " + std::to_string(r.page) + " of " + document + " was not rendered (Ghostscript status " +
-            std::to_string(status) + ")";
+    error = name + " was not rendered (Ghostscript status " + std::to_string(status) + ")";
     return nullptr;
   }
-  return std::make_unique<RenderedPage>(std::move(child), std::move(raster));
+  return std::make_unique<RenderedPage>(std::move(child), std::move(raster), name);
 }
 
 }  // namespace korvane::print

@@ -1,6 +1,7 @@
 // PostScript and PDF pages rendered by Ghostscript, a child process started without a shell and
-// read through a pipe. It runs with -dSAFER and only its generic raster devices, so a document
-// can neither touch files beyond its own nor reach a printer.
+// read through a pipe. It runs with -dSAFER and only its generic raster devices, and its temporary
+// folder is the job's own, empty at the start: -dSAFER still lets a document delete and create
+// files in the temporary folder, so that folder must hold nothing but the document's own.
 #pragma once
 
 #include <memory>
@@ -27,8 +28,9 @@ struct RenderRequest {
 
 class Ghostscript {
  public:
-  // The program on the search path; nothing when it is not installed.
-  static std::optional<Ghostscript> Find();
+  // The program on the search path; nothing when it is not installed. temp: the folder the
+  // interpreter gets as its temporary folder (TMPDIR, TEMP and TMP).
+  static std::optional<Ghostscript> Find(const std::string& temp);
   // The size of every page of the document, in order; false with the interpreter's complaint.
   bool ScanPages(const std::string& document, std::vector<PageSize>& pages, std::string& error) const;
   // One page of the document as a raster of the request's kind, streamed from the child.
@@ -36,9 +38,12 @@ class Ghostscript {
                                     std::string& error) const;
 
  private:
-  explicit Ghostscript(std::string program) : program_(std::move(program)) {}
-  std::string program_;
+  Ghostscript(std::string program, std::string temp) : program_(std::move(program)), temp_(std::move(temp)) {}
+  std::string program_, temp_;
 };
+
+// Ends the interpreter that runs now, and any that starts later; safe in a signal handler.
+void CancelGhostscript();
 
 // True when the file begins as PostScript ("%!") or PDF ("%PDF") does.
 bool IsDocument(const std::string& path);

@@ -14,13 +14,21 @@ PrivateFolder::~PrivateFolder() {
   platform::RemoveDirectory(path_);
 }
 
-bool PrivateFolder::Create(const std::string& printer, std::string& error) {
+bool PrivateFolder::Create(std::string& error) {
   auto folder = platform::MakeTempDirectory(platform::TempFolder(), "korvane-print-");
   if (!folder) {
     error = "cannot make a private folder in " + platform::TempFolder();
     return false;
   }
   path_ = *folder;
+  if (!platform::MakeDirectory(temp())) {
+    error = "cannot make " + temp();
+    return false;
+  }
+  return true;
+}
+
+bool PrivateFolder::NamePrinter(const std::string& printer, std::string& error) {
   // The module's registry is this run's own; the first-start clean-up is marked done so that it
   // never empties folders that belong to someone else.
   platform::SetEnvironmentValue("KORVANE_REGISTRY", platform::JoinPath(path_, "registry"));
@@ -33,7 +41,10 @@ bool PrivateFolder::Create(const std::string& printer, std::string& error) {
     error = "cannot write the private registry in " + path_;
     return false;
   }
-  // The module keeps its spool file in the current folder.
+  return true;
+}
+
+bool PrivateFolder::Enter(std::string& error) {
   if (!platform::SetCurrentFolder(path_)) {
     error = "cannot enter the private folder " + path_;
     return false;

@@ -28,9 +28,14 @@ class PrivateFolder {
  public:
   PrivateFolder() = default;
   ~PrivateFolder();
-  // printer: what the port writes to (the registry's "PrinterName").
-  bool Create(const std::string& printer, std::string& error);
+  // The folder, with an empty folder temp/ for the document interpreter.
+  bool Create(std::string& error);
+  // The private registry, naming printer as what the port writes to (its "PrinterName").
+  bool NamePrinter(const std::string& printer, std::string& error);
+  // Makes the folder the current one, where the module keeps its spool file.
+  bool Enter(std::string& error);
   const std::string& path() const { return path_; }
+  std::string temp() const { return path_ + "/temp"; }
 
  private:
   std::string path_;

@@ -11,6 +11,10 @@ namespace korvane::print {
 
 enum class PixelKind { kGray, kRgb, kCmyk };
 
+// No page is wider or longer than this many pixels: a header that asks for more is refused before
+// a row is allocated.
+constexpr int kLargestSide = 65536;
+
 // A page image: its size and kind, and a way to read its rows from the top.
 class PageImage {
  public:
@@ -22,7 +26,8 @@ class PageImage {
   // The next row, channels() bytes per pixel as the file holds them (gray 0 black, RGB, CMYK);
   // false when the file ends early.
   virtual bool NextRow(std::vector<uint8_t>& row) = 0;
-  // After NextRow answered false: why the page failed, or empty when its source simply ended.
+  // After NextRow answered false: why the page failed (a file cut short names its line), or empty
+  // when its source simply ended.
   virtual std::string Failure() { return {}; }
 
  protected:

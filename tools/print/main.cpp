@@ -2,39 +2,41 @@
 // the exports alone: start, page device, bands, job end, status, file sending.
 //
 //   korvane-print INPUT... -o FILE [--mode HxV] [--media NAME] [--paper NAME|WxH] [--copies N]
-//                 [--resources DIR] [options]
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+//                 [--dpi N|HxV] [--fit] [--resources DIR] [options]
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <map>
+#include <new>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "colour_match.h"
 #include "dialogs.h"
 #include "document.h"
+#include "ghostscript.h"
 #include "host.h"
 #include "image.h"
+#include "job.h"
+#include "media.h"
 #include "platform/file.h"
 #include "platform/library.h"
 #include "platform/system.h"
+#include "process.h"
 
 namespace korvane::print {
 namespace {
 
 std::atomic<bool> gInterrupted{false};
+
+// Ctrl-C and SIGTERM cancel the job: the watcher tells the module, and the interpreter, whose
+// output the host may be waiting for, is ended here.
 void OnInterrupt(int) {
   gInterrupted = true;
+  CancelGhostscript();
 }
 
 struct Paper {
@@ -44,8 +46,6 @@ struct Paper {
 constexpr Paper kPapers[] = {{"A4", 595, 842},       {"A3", 842, 1191},    {"A2", 1191, 1684},
                              {"A1", 1684, 2384},     {"Letter", 612, 792}, {"Legal", 612, 1008},
                              {"Tabloid", 792, 1224}, {"B4", 729, 1032},    {"B3", 1032, 1460}};
-constexpr const char* kModes[] = {"360x360",  "720x360",  "720x720",  "1440x720",
-                                  "2880x720", "720x1440", "2880x1440"};
 
 struct Options {
   std::string dialog;
@@ -58,7 +58,7 @@ struct Options {
   std::string resources;
   std::string module;
   bool testPage = false;
-  int spool = 0;
+  std::optional<int> spool;  // unset: chosen from the copies
   int borderless = -1;
   int cutter = -1;
   int trailer = -1;
@@ -71,6 +71,9 @@ struct Options {
   bool status = false;
   std::string send;
   int bandHeight = 0;  // 0: the module's own
+  std::string dpi = "720";
+  bool fit = false;
+  std::string black;  // photo or matte: the simulated printer's black ink, else the medium's
 };
 
 std::string ExecutableFolder() {
@@ -86,34 +89,6 @@ std::string DefaultModule() {
   return ExecutableFolder() + "/../lib/" + platform::LibraryFileName("chromvale");
 }
 
-// The quoted strings of a string table: the media names the printer knows.
-std::vector<std::string> MediaNames(const std::string& resources) {
-  std::vector<std::string> names;
-  for (const char* root : {"common", "printer"}) {
-    auto bytes = platform::ReadWholeFile(platform::JoinPath(resources, root) + "/STR/STR04000.bin");
-    if (!bytes) continue;
-    std::string text(bytes->begin(), bytes->end());
-    for (size_t at = text.find('"'); at != std::string::npos;) {
-      const size_t end = text.find('"', at + 1);
-      if (end == std::string::npos) break;
-      names.push_back(text.substr(at + 1, end - at - 1));
-      at = text.find('"', end + 1);
-    }
-    if (!names.empty()) break;
-  }
-  return names;
-}
-
-// The media part of the media-type names (P101 of P101_720x720), each once, in table order.
-std::vector<std::string> MediaKinds(const std::vector<std::string>& names) {
-  std::vector<std::string> kinds;
-  for (const std::string& n : names) {
-    const std::string kind = n.substr(0, n.find('_'));
-    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
-  }
-  return kinds;
-}
-
 bool ParseSize(const std::string& text, float& a, float& b) {
   const size_t x = text.find('x');
   if (x == std::string::npos) return false;
@@ -122,6 +97,24 @@ bool ParseSize(const std::string& text, float& a, float& b) {
   if (end != text.c_str() + x) return false;
   b = std::strtof(text.c_str() + x + 1, &end);
   return *end == '\0' && a > 0 && b > 0;
+}
+
+// A whole number from 1 to 9600, as a resolution is given.
+bool ParseDpi(const std::string& text, int& out) {
+  if (text.empty() || text.size() > 4) return false;
+  out = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    out = out * 10 + (c - '0');
+  }
+  return out >= 1 && out <= 9600;
+}
+
+// --dpi N or HxV.
+bool ParseResolution(const std::string& text, int& x, int& y) {
+  const size_t at = text.find('x');
+  if (at == std::string::npos) return ParseDpi(text, x) && ParseDpi(text, y);
+  return ParseDpi(text.substr(0, at), x) && ParseDpi(text.substr(at + 1), y);
 }
 
 std::string CurrentFolder() {
@@ -133,233 +126,148 @@ std::string Absolute(const std::string& path) {
   return platform::IsAbsolutePath(path) ? path : platform::JoinPath(CurrentFolder(), path);
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// What the module's answers mean to someone printing.
-std::string Explain(int32_t code) {
-  switch (code) {
-    case KORVANE_ERR_HALFTONE_START:
-      return "the halftone engines could not start; the resources lack imaging data";
-    case KORVANE_ERR_WEAVE_START:
-      return "the weave engine could not start; the resources lack weave data for this media and mode";
-    case KORVANE_ERR_HALFTONE_LINES:
-      return "the halftone engine refused a line";
-    case KORVANE_ERR_WEAVE_LINES:
-      return "the weave engine refused a line";
-    default:
-      return code < -3000 && code > -3300 ? "the printer port failed" : "the module failed";
-  }
-}
-
 int Fail(const std::string& sentence) {
   std::fprintf(stderr, "korvane-print: %s.\n", sentence.c_str());
   return 1;
 }
 
-// Band rows in the module's polarity: gray 0 is paper and 255 black; RGB pixels are blue, green, red
-// and an unused byte; CMYK pixels black, yellow, magenta, cyan.
-void FillBandRow(const PageImage& image, const std::vector<uint8_t>& row, int colorModel, uint8_t* out,
-                 int32_t pixelWidth) {
-  const int n = std::min(image.width(), pixelWidth);
-  for (int x = 0; x < n; ++x) {
-    const uint8_t* p = row.data() + static_cast<size_t>(x) * static_cast<size_t>(image.channels());
-    if (colorModel == 0) {
-      out[x] = static_cast<uint8_t>(255 - p[0]);
-    } else if (colorModel == 2) {
-      uint8_t* q = out + 4 * x;
-      q[0] = p[2];
-      q[1] = p[1];
-      q[2] = p[0];
-      q[3] = 0;
-    } else {
-      uint8_t* q = out + 4 * x;
-      q[0] = p[3];
-      q[1] = p[2];
-      q[2] = p[1];
-      q[3] = p[0];
-    }
-  }
+std::string Joined(const std::vector<std::string>& words) {
+  std::string out;
+  for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
+  return out;
 }
 
-struct Progress {
-  bool terminal = ::isatty(2) != 0;
-  void Show(const Exports& ex, int page) {
-    if (!terminal) return;
-    StatusRecord status{};
-    // Every status call stores its cancel value: a cancelled run keeps saying so.
-    ex.status(&status, gInterrupted ? 1 : 0, nullptr);
-    std::fprintf(stderr, "\rpage %d: %3d%%", page, status.progress);
+// The file that -o names, as the port will write it. A file that the job made and that does not
+// hold a whole job is removed again; one that was there before is said to be incomplete.
+class Output {
+ public:
+  // Empty, or why the output cannot be written.
+  std::string Prepare(const std::string& name) {
+    if (name == "-") {
+      port_ = StandardOutputName();
+      pipe_ = StandardOutputIsPipe();
+      return {};
+    }
+    port_ = Absolute(name);
+    if (platform::IsDirectory(port_)) return name + " is a folder";
+    pipe_ = IsPipe(port_);
+    const bool exists = platform::FileExists(port_);
+    // The port appends, so a file named by -o starts empty; a pipe or a device is written as it is.
+    if (!exists || IsRegularFile(port_)) {
+      if (!platform::File::Open(port_, platform::File::Mode::kWrite)) return "cannot write " + name;
+      file_ = port_;
+      created_ = !exists;
+      name_ = name;
+    }
+    return {};
   }
-  void Done() {
-    if (terminal) std::fprintf(stderr, "\n");
+  const std::string& port() const { return port_; }
+  bool pipe() const { return pipe_; }
+  void Keep() { file_.clear(); }
+  ~Output() {
+    if (file_.empty()) return;
+    if (created_) {
+      platform::RemoveFile(file_);
+    } else {
+      std::fprintf(stderr, "korvane-print: %s is incomplete.\n", name_.c_str());
+    }
   }
+
+ private:
+  std::string port_ = "/dev/null", file_, name_;
+  bool pipe_ = false, created_ = false;
 };
 
-int PrintPages(Host& host, const Options& o, const std::string& resources,
-               std::vector<std::unique_ptr<PageSource>>& pages) {
-  const Exports& ex = host.exports();
-  EngineRecord& engine = host.engine();
-  RipDescription& d = host.interface().description;
-  float modeH = 0, modeV = 0;
-  if (!ParseSize(o.mode, modeH, modeV)) return Fail("the mode " + o.mode + " is not of the form HxV");
-  float paperW = 0, paperH = 0;
+// The external commands that carry the job's settings: one letter for the job parameter, one digit.
+std::vector<std::string> SettingCommands(const Options& o) {
+  auto digit = [](int v) { return static_cast<char>(v < 10 ? '0' + v : 'a' + v - 10); };
+  std::vector<std::string> commands;
+  if (o.borderless >= 0) commands.push_back(std::string("M") + digit(o.borderless));
+  if (o.cutter >= 0) commands.push_back(std::string("G") + digit(o.cutter));
+  if (o.trailer >= 0) commands.push_back(std::string("U") + digit(o.trailer));
+  if (o.match) {
+    commands.push_back(std::string("E") + digit(o.rgbProfile));   // job parameter 4: the RGB source profile
+    commands.push_back(std::string("I") + digit(o.cmykProfile));  // 8: the CMYK source profile
+    commands.push_back(std::string("R") + digit(o.intent));       // 17: the RGB link's rendering intent
+  }
+  commands.insert(commands.end(), o.commands.begin(), o.commands.end());
+  return commands;
+}
+
+// The job as the module will be asked for it; empty, or why it cannot be asked for.
+std::string DescribeJob(const Options& o, const std::string& resources, JobRequest& job) {
+  if (!ParseSize(o.mode, job.modeH, job.modeV)) return "the mode " + o.mode + " is not of the form HxV";
   bool paperFound = false;
   for (const Paper& p : kPapers) {
     if (o.paper == p.name) {
-      paperW = p.width;
-      paperH = p.height;
+      job.paperW = p.width;
+      job.paperH = p.height;
       paperFound = true;
     }
   }
-  if (!paperFound && !ParseSize(o.paper, paperW, paperH))
-    return Fail("the paper " + o.paper + " is not known");
-
+  if (!paperFound && !ParseSize(o.paper, job.paperW, job.paperH)) {
+    std::string names;
+    for (const Paper& p : kPapers) names += std::string(names.empty() ? "" : " ") + p.name;
+    return "the paper " + o.paper + " is not known; give one of " + names + " or WxH in points";
+  }
   // The printer names a media in each mode: the media and the mode make up the media type.
-  std::string mediaType = o.media;
-  if (mediaType.empty()) {
-    const auto kinds = MediaKinds(MediaNames(resources));
-    if (!kinds.empty()) mediaType = kinds.front();
+  const MediaList media = ReadMediaList(resources);
+  if (media.types.empty()) return "the resources in " + resources + " list no media";
+  std::string kind = o.media.empty() ? media.Kinds().front() : o.media.substr(0, o.media.find('_'));
+  const std::vector<std::string> kinds = media.Kinds();
+  if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
+    return "the media " + o.media + " is not known; the media are " + Joined(kinds);
   }
-  if (!mediaType.empty() && mediaType.find('_') == std::string::npos) mediaType += "_" + o.mode;
+  const std::string mode =
+      o.media.find('_') != std::string::npos ? o.media.substr(o.media.find('_') + 1) : o.mode;
+  const std::vector<std::string> modes = media.ModesOf(kind);
+  if (std::find(modes.begin(), modes.end(), mode) == modes.end()) {
+    return "the mode " + mode + " is not offered for " + kind + "; the modes are " + Joined(modes);
+  }
+  job.mediaType = kind + "_" + mode;
+  job.copies = o.copies;
+  job.spool = o.spool.value_or(o.copies > 1 ? 1 : 0);
+  job.preview = o.preview;
+  job.commands = SettingCommands(o);
+  job.match = o.match;
+  job.trailer = o.trailer >= 0;
+  job.bandHeight = o.bandHeight;
+  return {};
+}
 
-  PPAJobInfo job{0, o.spool == 2 ? KORVANE_SPOOL_ONLY : 0, o.preview};
-  ex.jobStart(&job);
-  auto command = [&](const std::string& text) {
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    d.externalCommand(&engine, buffer.data(), static_cast<int32_t>(text.size()), nullptr, nullptr,
-                      host.handle());
-  };
-  auto digit = [](int v) { return static_cast<char>(v < 10 ? '0' + v : 'a' + v - 10); };
-  if (o.borderless >= 0) command(std::string("M") + digit(o.borderless));
-  if (o.cutter >= 0) command(std::string("G") + digit(o.cutter));
-  if (o.trailer >= 0) command(std::string("U") + digit(o.trailer));
-  if (o.match) {
-    command(std::string("E") + digit(o.rgbProfile));   // job parameter 4: the RGB source profile
-    command(std::string("I") + digit(o.cmykProfile));  // 8: the CMYK source profile
-    command(std::string("R") + digit(o.intent));       // 17: the RGB link's rendering intent
+// The file that --send names, by its full path; empty with the reason when it cannot be sent.
+std::string SendablePath(const std::string& name, std::string& error) {
+  const std::string path = Absolute(name);
+  if (platform::IsDirectory(path)) {
+    error = name + " is a folder, not a file to send";
+  } else if (!platform::FileExists(path)) {
+    error = "the file " + name + " to send cannot be found";
+  } else if (!IsReadableFile(path)) {
+    error = "the file " + name + " to send cannot be read";
+  } else {
+    return path;
   }
-  for (const std::string& c : o.commands) command(c);
-  engine.spoolRequest = o.spool != 0 ? 1 : 0;
+  return {};
+}
 
-  // Cancelling must reach the module while it is busy, so a watcher calls myPPAstatus from the side.
-  std::atomic<bool> jobDone{false};
-  std::thread watcher([&] {
-    while (!jobDone) {
-      if (gInterrupted) {
-        ex.status(nullptr, 1, nullptr);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  });
-  Progress progress;
-  int answer = 0;
-  for (size_t index = 0; index < pages.size() && answer == 0; ++index) {
-    PageSource& source = *pages[index];
-    // Matched colours come back as the medium's inks.
-    const PixelKind kind = o.match && source.kind() != PixelKind::kGray ? PixelKind::kCmyk : source.kind();
-    const int colorModel = kind == PixelKind::kGray ? 0 : kind == PixelKind::kRgb ? 2 : 3;
-    const auto size = source.size();
-    static const char* const kModels[] = {"DeviceGray", "", "DeviceRGB", "DeviceCMYK"};
-    for (int mode = 0; mode < 2; ++mode) {
-      PageDevice device;
-      device.Pair("PageSize", size ? size->width : paperW, size ? size->height : paperH);
-      device.Pair("HWResolution", std::min(modeH, 720.0f), std::min(modeV, 720.0f));
-      device.Name("ProcessColorModel", kModels[colorModel]);
-      if (!mediaType.empty()) device.Name("MediaType", mediaType);
-      device.Integer("NumCopies", o.copies);
-      device.Bool("OutputPage", true);
-      PageDeviceEntry* list = device.List();
-      d.setPageDevice(&engine, list, mode, 0, host.handle());
-      for (PageDeviceEntry* e = list; mode == 0 && e; e = e->next) {
-        if (e->accepted == 0) {
-          ex.jobEnd(host.handle());
-          jobDone = true;
-          watcher.join();
-          return Fail(std::string("the printer does not accept the ") + e->key + " of this job");
-        }
-      }
-    }
-    const int32_t width = engine.pixelWidth, height = engine.pixelHeight, stride = engine.byteWidth;
-    const int32_t bandHeight = o.bandHeight > 0        ? o.bandHeight
-                               : engine.bandHeight > 0 ? engine.bandHeight
-                                                       : 64;
-    if (width <= 0 || height <= 0 || stride <= 0) {
-      ex.jobEnd(host.handle());
-      jobDone = true;
-      watcher.join();
-      return Fail("the page has no printable area");
-    }
-    const JobTrailerRecord* trailer = host.handle() ? host.handle()->trailer : nullptr;
-    const std::string snippet = o.trailer >= 0 && trailer && trailer->text ? trailer->text : "";
-    std::string error;
-    auto opened = source.Open(engine, snippet, error);
-    if (opened && o.match) opened = MatchColours(std::move(opened), engine, host.handle(), error);
-    if (!opened) {
-      ex.jobEnd(host.handle());
-      jobDone = true;
-      watcher.join();
-      return Fail(error);
-    }
-    PageImage& image = *opened;
-    // Paper is 255 in an RGB band and 0 in gray and CMYK bands.
-    const uint8_t paper = colorModel == 2 ? 255 : 0;
-    std::vector<uint8_t> band(static_cast<size_t>(stride) * static_cast<size_t>(bandHeight));
-    std::vector<uint8_t> row;
-    bool imageEnded = false;
-    for (int32_t first = 0; first < height && answer == 0; first += bandHeight) {
-      const int32_t lines = std::min(bandHeight, height - first);
-      std::fill(band.begin(), band.end(), paper);
-      if (colorModel == 2) {
-        for (int32_t l = 0; l < lines; ++l) {
-          uint8_t* line = band.data() + static_cast<size_t>(l) * static_cast<size_t>(stride);
-          for (int32_t x = 0; x < width; ++x) line[4 * x + 3] = 0;
-        }
-      }
-      for (int32_t l = 0; l < lines; ++l) {
-        if (first + l >= image.height() || imageEnded) break;
-        if (!image.NextRow(row)) {
-          imageEnded = true;
-          break;
-        }
-        FillBandRow(image, row, colorModel,
-                    band.data() + static_cast<size_t>(l) * static_cast<size_t>(stride), width);
-      }
-      RipBandRecord record{};
-      record.data = band.data();
-      record.size = lines * stride;
-      record.firstLine = first;
-      record.lineCount = lines;
-      record.copies = o.copies;
-      // A gray page is one separation, named so that a preview takes its bytes as gray.
-      if (colorModel == 0) {
-        record.colourName = const_cast<char*>("Gray");
-        record.lastSeparation = 1;
-      }
-      answer = d.renderMain(&engine, &record, nullptr, host.handle());
-      progress.Show(ex, static_cast<int>(index) + 1);
-    }
-    if (const std::string why = imageEnded ? image.Failure() : std::string(); !why.empty()) {
-      ex.jobEnd(host.handle());
-      jobDone = true;
-      watcher.join();
-      return Fail(why);
-    }
-    if (imageEnded)
-      std::fprintf(stderr, "korvane-print: page %zu ends early; the rest is paper.\n", index + 1);
+// Status and ink levels as the printer reported them.
+int ShowStatus(Host& host) {
+  StatusRecord status{};
+  InkRecord ink{};
+  host.exports().status(&status, 0, &ink);
+  // A query that no printer answered leaves the records as they started: all zero.
+  if (!ink.valid && status.printerStatus == 0 && status.errorCode == 0 && status.message[0] == '\0') {
+    return Fail(
+        "no printer answers the status query (the simulated printer answers from the file that "
+        "KORVANE_STATUS_REPLY names, or during a print job)");
   }
-  const int32_t end = ex.jobEnd(host.handle());
-  jobDone = true;
-  watcher.join();
-  progress.Done();
-  if (gInterrupted) return Fail("the job was cancelled");
-  if (answer != 0) return Fail(Explain(answer) + " (code " + std::to_string(answer) + ")");
-  if (end != 0)
-    return Fail("the job did not reach the printer: " + Explain(end) + " (code " + std::to_string(end) + ")");
+  std::printf("state %d, printer status %d, error %d %s\n", status.state, status.printerStatus,
+              status.errorCode, status.message);
+  if (ink.valid) {
+    std::printf("ink: K %d C %d M %d Y %d LC %d LM %d LK %d LLK %d (%s black), serial %s\n", ink.black,
+                ink.cyan, ink.magenta, ink.yellow, ink.lightCyan, ink.lightMagenta, ink.lightBlack,
+                ink.lightLightBlack, ink.blackInkType == 1 ? "matte" : "photo", ink.serial);
+  }
   return 0;
 }
 
@@ -368,65 +276,89 @@ int Run(const Options& o) {
   const std::string resources =
       Absolute(o.resources.empty() ? ExecutableFolder() + "/../resources" : o.resources);
   const std::string module = Absolute(o.module.empty() ? DefaultModule() : o.module);
+  const bool printing = !o.inputs.empty() || o.testPage;
+  if ((printing || !o.send.empty()) && o.output.empty()) return Fail("name the output file with -o");
+  if (!printing && !o.status && o.send.empty() && o.dialog.empty())
+    return Fail("give an input file, --test-page, --status or --send");
+  // The module keeps the low 16 bits of the id as a signed number; only positive ones are previews.
+  if (o.preview != 0 && (o.preview < 1 || o.preview > 32767))
+    return Fail("the preview id " + std::to_string(o.preview) + " is outside 1 to 32767");
+  RasterPlacement placement;
+  placement.fit = o.fit;
+  if (!ParseResolution(o.dpi, placement.dpiX, placement.dpiY))
+    return Fail("the resolution " + o.dpi + " is not of the form N or HxV, each from 1 to 9600 dpi");
+  JobRequest job;
+  if (printing) {
+    if (std::string why = DescribeJob(o, resources, job); !why.empty()) return Fail(why);
+    if (o.spool == 0 && o.copies > 1) {
+      std::fprintf(stderr, "korvane-print: with --spool 0 each page is sent once; --copies goes unused.\n");
+    }
+  }
+  std::string sendPath, error;
+  if (!o.send.empty() && (sendPath = SendablePath(o.send, error)).empty()) return Fail(error);
+
+  PrivateFolder folder;
+  if (!folder.Create(error)) return Fail(error);
+
   std::vector<std::unique_ptr<PageSource>> pages;
-  std::string error;
   DocumentOptions documents;
   documents.kind = o.colour == "gray"   ? PixelKind::kGray
                    : o.colour == "cmyk" ? PixelKind::kCmyk
                                         : PixelKind::kRgb;
   documents.trailerFont = o.trailerFont;
-  if (!OpenInputs(o.inputs, documents, pages, error)) return Fail(error);
-  if (o.testPage) pages.push_back(RasterPage(MakeTestPage()));
-  const bool printing = !pages.empty();
-  if ((printing || !o.send.empty()) && o.output.empty()) return Fail("name the output file with -o");
-  if (!printing && !o.status && o.send.empty() && o.dialog.empty())
-    return Fail("give an input file, --test-page, --status or --send");
-
-  // The port writes straight to the output, which may be a file, a pipe or a device node. It
-  // appends, so a file named by -o starts empty.
-  std::string printer = "/dev/null";
+  documents.placement = placement;
+  documents.temp = folder.temp();
+  const bool opened = OpenInputs(o.inputs, documents, pages, error);
+  if (gInterrupted) return Fail("the job was cancelled");
+  if (!opened) return Fail(error);
+  if (o.testPage) pages.push_back(RasterPage(MakeTestPage(), "the test page", placement));
+  // Only a job that can start touches the output.
+  Output output;
   if (!o.output.empty()) {
-    printer = Absolute(o.output);
-    if (!platform::FileExists(printer) || IsRegularFile(printer)) {
-      if (!platform::File::Open(printer, platform::File::Mode::kWrite))
-        return Fail("cannot write " + o.output);
-    }
+    if (std::string why = output.Prepare(o.output); !why.empty()) return Fail(why);
   }
-  PrivateFolder folder;
-  if (!folder.Create(printer, error)) return Fail(error);
+  job.outputIsPipe = output.pipe();
+  if (!folder.NamePrinter(output.port(), error) || !folder.Enter(error)) return Fail(error);
+
+  // The simulated printer answers status with the black ink that was asked for, or during a job
+  // with the one the medium is made for, unless a reply of the user's own is named already.
+  const char* named = std::getenv("KORVANE_STATUS_REPLY");
+  const bool userReply = named && *named;
+  if (!o.black.empty() || (printing && !userReply)) {
+    const bool matte = o.black.empty() ? MediumWantsMatte(resources, job.mediaType) : o.black == "matte";
+    if (!WriteSimulatedReply(folder.path() + "/status-reply", matte, error)) return Fail(error);
+  }
+
   Host host;
   // A preview job's pages go below the host's program folder, whose PreviewDir\1 the host provides.
   const std::string previewFolder = ExecutableFolder() + "/PreviewDir/1";
   if (o.preview > 0 && !platform::MakeDirectories(previewFolder)) return Fail("cannot make " + previewFolder);
   if (!host.Start(module, resources, folder, o.preview > 0, error)) return Fail(error);
 
-  int result = 0;
-  if (printing) result = PrintPages(host, o, resources, pages);
-  if (result == 0 && printing && o.preview > 0) {
-    std::fprintf(stderr, "korvane-print: preview pages in %s/%d\n", previewFolder.c_str(),
-                 o.preview & 0x7FFF);
-  }
-  if (result == 0 && !o.send.empty()) {
-    std::string path = o.send;
-    if (const int32_t r = host.exports().control(0, nullptr, path.data()); r != 0) {
-      result = Fail("the file " + o.send + " did not reach the printer (code " + std::to_string(r) + ")");
+  if (printing) {
+    if (std::string why = PrintJob(host, job, pages, gInterrupted); !why.empty()) return Fail(why);
+    if (o.preview > 0) {
+      const std::string pagesFolder = previewFolder + "/" + std::to_string(o.preview);
+      std::fprintf(stderr,
+                   "korvane-print: the preview pages are in %s (0001.RAW and on, raw RGB, listed in "
+                   "PrevInfo.DAT); korvane-inspect --preview %s --png page.png draws them.\n",
+                   pagesFolder.c_str(), pagesFolder.c_str());
     }
   }
-  if (result == 0 && !o.dialog.empty()) result = ShowDialog(host.module(), o.dialog, resources);
-  if (result == 0 && o.status) {
-    StatusRecord status{};
-    InkRecord ink{};
-    host.exports().status(&status, 0, &ink);
-    std::printf("state %d, printer status %d, error %d %s\n", status.state, status.printerStatus,
-                status.errorCode, status.message);
-    if (ink.valid) {
-      std::printf("ink: K %d C %d M %d Y %d LC %d LM %d LK %d LLK %d (%s black), serial %s\n", ink.black,
-                  ink.cyan, ink.magenta, ink.yellow, ink.lightCyan, ink.lightMagenta, ink.lightBlack,
-                  ink.lightLightBlack, ink.blackInkType == 1 ? "matte" : "photo", ink.serial);
+  if (!sendPath.empty()) {
+    if (const int32_t r = host.exports().control(0, nullptr, sendPath.data()); r != 0) {
+      if (gInterrupted) return Fail("sending " + o.send + " was cancelled");
+      return Fail("the file " + o.send + " did not reach the printer (code " + std::to_string(r) + ")");
     }
   }
-  host.Stop();
-  return result;
+  if (!o.dialog.empty()) {
+    if (const int r = ShowDialog(host.module(), o.dialog, resources); r != 0) return r;
+  }
+  if (o.status) {
+    if (const int r = ShowStatus(host); r != 0) return r;
+  }
+  output.Keep();
+  return 0;
 }
 
 int PrintMain(int argc, char** argv) {
@@ -436,18 +368,27 @@ int PrintMain(int argc, char** argv) {
       "INPUT", o.inputs,
       "PGM (gray), PPM (RGB) or PAM (CMYK) pages, 8-bit, one page each; PostScript or PDF documents, "
       "rendered by Ghostscript page by page");
-  app.add_option("-o,--output", o.output, "where the printer's command stream goes");
+  app.add_option("-o,--output", o.output, "where the printer's command stream goes; - for standard output");
   app.add_option("--mode", o.mode, "print mode HxV (dpi); the page resolution is capped at 720")
       ->capture_default_str();
   app.add_option("--media", o.media,
                  "media, as listed below (default: the first); with the mode it names the media type");
   app.add_option("--paper", o.paper, "paper name or WxH in points")->capture_default_str();
-  app.add_option("--copies", o.copies, "copies of each page")->check(CLI::Range(1, 999));
+  app.add_option("--copies", o.copies,
+                 "copies of each page; without --spool, more than one asks for spool mode 1")
+      ->check(CLI::Range(1, 999));
+  app.add_option("--dpi", o.dpi,
+                 "the resolution of raster pages, N or HxV; they are scaled to the page's resolution")
+      ->capture_default_str();
+  app.add_flag("--fit", o.fit, "scale raster pages to the printable area, keeping their shape");
   app.add_option("--resources", o.resources, "folder holding printer/ and common/ (default: the build's)");
   app.add_option("--module", o.module, "the module to load (default: the build's libchromvale.so)");
   app.add_flag("--test-page", o.testPage,
                "print the built-in test page: ramps, hue field, saturated patches, skin and sky, fine lines");
-  app.add_option("--spool", o.spool, "0 direct, 1 spool extra copies, 2 spool only")->check(CLI::Range(0, 2));
+  app.add_option("--spool", o.spool,
+                 "0 each page sent once (copies go unused), 1 sent once and spooled for the extra copies, "
+                 "2 spooled and then sent as often as the copies ask")
+      ->check(CLI::Range(0, 2));
   app.add_option("--borderless", o.borderless, "borderless mode 0 to 3")->check(CLI::Range(0, 3));
   app.add_option("--cutter", o.cutter, "cutter setting 0 to 3")->check(CLI::Range(0, 3));
   app.add_option("--trailer", o.trailer, "job-trailer position 0 to 4")->check(CLI::Range(0, 4));
@@ -469,39 +410,52 @@ int PrintMain(int argc, char** argv) {
                  "4 relative with black-point compensation")
       ->check(CLI::Range(0, 4))
       ->capture_default_str();
+  app.add_option("--black", o.black,
+                 "the black ink the simulated printer reports: photo or matte (default: the medium's)")
+      ->check(CLI::IsMember({"photo", "matte"}));
   app.add_option("--command", o.commands, "an external command text, e.g. A1,O0842 (repeatable)");
-  app.add_option("--preview", o.preview, "a preview job with this id: page images instead of printing");
+  app.add_option("--preview", o.preview,
+                 "a preview job with this id, 1 to 32767: page images instead of printing");
   app.add_option("--band-height", o.bandHeight, "lines per band in place of the module's own")
       ->check(CLI::Range(1, 65536));
   app.add_option("--dialog", o.dialog, "open a setting dialog (printer, paper, ink) and show its answer");
   app.add_flag("--status", o.status, "show the printer's status and ink levels");
   app.add_option("--send", o.send, "send this file to the printer as it stands");
-  std::string footer = "\nModes: ";
-  for (const char* m : kModes) footer += std::string(m) + " ";
+  const std::string defaultResources = ExecutableFolder() + "/../resources";
+  const MediaList media = ReadMediaList(defaultResources);
+  std::string footer =
+      "\nModes: " + (media.types.empty() ? "" : Joined(media.ModesOf(media.Kinds().front())));
   footer += "\nPapers: ";
   for (const Paper& p : kPapers) footer += std::string(p.name) + " ";
-  const std::string defaultResources = ExecutableFolder() + "/../resources";
-  auto media = MediaKinds(MediaNames(defaultResources));
   footer += "\nMedia: ";
-  if (media.empty()) footer += "(none found in " + defaultResources + ")";
-  for (const std::string& m : media) footer += m + " ";
+  footer += media.types.empty() ? "(none found in " + defaultResources + ")" : Joined(media.Kinds());
+  footer +=
+      "\n\nCopies: the module sends a page as often as --copies asks only when it spools (--spool 1 or 2),"
+      "\nso --copies above 1 asks for spool mode 1 unless --spool says otherwise."
+      "\nRaster pages: each pixel is 1/720 inch (or as --dpi says), scaled to the page's resolution in"
+      "\neach axis, placed at the top left of the printable area; --fit scales to that area instead."
+      "\nPreviews: --preview N writes each page as raw RGB into PreviewDir/1/N beside this program;"
+      "\nkorvane-inspect --preview FOLDER --png page.png draws them.\n";
   app.footer(footer);
   CLI11_PARSE(app, argc, argv);
-  ::signal(SIGINT, OnInterrupt);
+  CatchInterrupts(OnInterrupt);
   return Run(o);
 }
 
 }  // namespace
 }  // namespace korvane::print
 
-// Whatever goes wrong ends in a message and a failed answer, never in an abort.
+// Whatever goes wrong ends in one sentence and a failed answer, never in an abort; the private
+// folder and the job go with the stack.
 int main(int argc, char** argv) {
   try {
     return korvane::print::PrintMain(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "korvane-print: there is not enough memory for this job.\n");
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "korvane-print: %s\n", e.what());
+    std::fprintf(stderr, "korvane-print: the job failed: %s.\n", e.what());
   } catch (...) {
-    std::fprintf(stderr, "korvane-print: unexpected failure\n");
+    std::fprintf(stderr, "korvane-print: the job failed for an unknown reason.\n");
   }
   return 1;
 }

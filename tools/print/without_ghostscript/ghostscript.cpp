@@ -12,7 +12,9 @@ bool IsDocument(const std::string& path) {
   return ext == "ps" || ext == "eps" || ext == "pdf";
 }
 
-std::optional<Ghostscript> Ghostscript::Find() {
+void CancelGhostscript() {}
+
+std::optional<Ghostscript> Ghostscript::Find(const std::string&) {
   return std::nullopt;
 }
 
