@@ -3,6 +3,8 @@
 //
 //   korvane-print INPUT... -o FILE [--mode HxV] [--media NAME] [--paper NAME|WxH] [--copies N]
 //                 [--dpi N|HxV] [--fit] [--resources DIR] [options]
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
