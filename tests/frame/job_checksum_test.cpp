@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -87,8 +88,14 @@ TEST_P(JobChecksumTest, CommandStreamIsUnchanged) {
     const int made = std::system(make.c_str());
     ASSERT_TRUE(WIFEXITED(made) && WEXITSTATUS(made) == 0) << make;
   }
+  // The page is drawn one pixel per page dot: at the mode's resolution, which a page holds up to 720,
+  // so that it reaches the module as it stands.
+  const std::string mode = job.mode;
+  const size_t x = mode.find('x');
+  const std::string dpi = std::to_string(std::min(std::stoi(mode.substr(0, x)), 720)) + "x" +
+                          std::to_string(std::min(std::stoi(mode.substr(x + 1)), 720));
   const std::string command = std::string(KORVANE_BINARY_DIR) + "/bin/korvane-print " + page + " -o " + dir_ +
-                              "/out.prn --paper 40x30 --mode " + job.mode + " --module " +
+                              "/out.prn --paper 40x30 --mode " + job.mode + " --dpi " + dpi + " --module " +
                               KORVANE_REAL_MODULE_PATH + " --resources " + KORVANE_BINARY_DIR +
                               "/resources 2>" + dir_ + "/stderr";
   const int status = std::system(command.c_str());

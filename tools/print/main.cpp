@@ -153,8 +153,9 @@ class Output {
     port_ = Absolute(name);
     if (platform::IsDirectory(port_)) return name + " is a folder";
     pipe_ = IsPipe(port_);
-    const bool exists = platform::FileExists(port_);
-    // The port appends, so a file named by -o starts empty; a pipe or a device is written as it is.
+    // The port appends, so a file named by -o starts empty; a pipe or a device is written as it is
+    // and never removed.
+    const bool exists = PathExists(port_);
     if (!exists || IsRegularFile(port_)) {
       if (!platform::File::Open(port_, platform::File::Mode::kWrite)) return "cannot write " + name;
       file_ = port_;
@@ -168,7 +169,7 @@ class Output {
   void Keep() { file_.clear(); }
   ~Output() {
     if (file_.empty()) return;
-    if (created_) {
+    if (created_ && IsRegularFile(file_)) {
       platform::RemoveFile(file_);
     } else {
       std::fprintf(stderr, "korvane-print: %s is incomplete.\n", name_.c_str());

@@ -15,6 +15,8 @@ bool StandardOutputIsPipe();
 // True when path names a pipe.
 bool IsPipe(const std::string& path);
 bool IsRegularFile(const std::string& path);
+// True when path names anything at all: a file, a folder, a device, a pipe or a link.
+bool PathExists(const std::string& path);
 // True when path names a regular file that this process may read.
 bool IsReadableFile(const std::string& path);
 

@@ -1,6 +1,7 @@
 // korvane-print refuses what it cannot print in one sentence, with exit status 1, and leaves no
 // private folder, no output file where none was and no half job that looks whole.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -122,6 +123,34 @@ TEST_F(BadInput, AClosedOutputPipeEndsWithASentence) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.errors.find("the output pipe was closed before the job was written"), std::string::npos)
       << r.errors;
+  EXPECT_TRUE(LeftInTemp().empty());
+}
+
+TEST_F(BadInput, ANamedPipeWhoseReaderLeavesFailsTheJobAndStays) {
+  // Only a file that the job made is removed again: a pipe or a device named by -o stays.
+  const std::string fifo = folder_ / "printer";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  folder_.Write("page.pgm", kPage);
+  PrintRun run;
+  run.env = {{"TMPDIR", temp()}, {"KORVANE_STATUS_REPLY", ""}};
+  ASSERT_TRUE(run.Start({"page.pgm", "-o", "printer"}, folder_.path()));
+  // The first bytes arrive, then the reader goes away.
+  char first[16];
+  ssize_t got = -1;
+  for (int i = 0; i < 3000 && got <= 0; ++i) {
+    got = ::read(reader, first, sizeof first);
+    if (got <= 0) ::usleep(10000);
+  }
+  EXPECT_GT(got, 0) << "the job never reached the pipe";
+  ::close(reader);
+  const RunResult r = run.Wait();
+  EXPECT_EQ(r.status, 1) << r.errors;
+  EXPECT_NE(r.errors.find("the output pipe was closed before the job was written"), std::string::npos)
+      << r.errors;
+  struct stat st {};
+  EXPECT_TRUE(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the pipe was removed";
   EXPECT_TRUE(LeftInTemp().empty());
 }
 

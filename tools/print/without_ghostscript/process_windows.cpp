@@ -30,6 +30,10 @@ bool IsRegularFile(const std::string& path) {
   return platform::FileExists(path) && !platform::IsDirectory(path);
 }
 
+bool PathExists(const std::string& path) {
+  return platform::FileExists(path) || platform::IsDirectory(path);
+}
+
 bool IsReadableFile(const std::string& path) {
   return !platform::IsDirectory(path) && platform::File::Open(path, platform::File::Mode::kRead).has_value();
 }
