@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tests/type7/gray_blocks.h"
+#include "../../tests/imaging/type7/gray_blocks.h"
 #include "base/byte_reader.h"
 #include "imaging/common/handles.h"
 #include "imaging/type7/type7_records.h"

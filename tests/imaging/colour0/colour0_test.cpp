@@ -8,7 +8,7 @@
 #include "imaging/common/engines.h"
 #include "imaging/common/handles.h"
 #include "imaging/pack_encoder.h"
-#include "lut_fixtures.h"
+#include "../lut_fixtures.h"
 
 namespace korvane::imaging {
 namespace {

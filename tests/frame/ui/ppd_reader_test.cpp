@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "test_support.h"
+#include "../services/test_support.h"
 
 namespace korvane {
 namespace {

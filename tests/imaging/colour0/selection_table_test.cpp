@@ -5,7 +5,7 @@
 
 #include "imaging/colour0/type0_context.h"
 #include "imaging/common/result_codes.h"
-#include "lut_fixtures.h"
+#include "../lut_fixtures.h"
 
 namespace korvane::imaging {
 namespace {
