@@ -35,8 +35,10 @@ int Run(const std::string& module, const std::string& resources, const std::stri
         const std::string& trailerOut) {
   print::PrivateFolder folder;
   std::string error;
-  if (!folder.Create(platform::JoinPath(platform::TempFolder(), "korvane-checks.prn"), error))
+  if (!folder.Create(error) ||
+      !folder.NamePrinter(platform::JoinPath(platform::TempFolder(), "korvane-checks.prn"), error)) {
     return Fail(error);
+  }
   // The folder the module starts in, which it must never search for its libraries or profiles.
   if (!platform::SetCurrentFolder(current)) return Fail("cannot enter " + current);
   print::Host host;

@@ -127,7 +127,9 @@ std::unique_ptr<UIGroup[]> ReadOptionTable(const std::string& ppdPath) {
 int Run(const std::string& module, const std::string& resources, const std::string& which) {
   print::PrivateFolder folder;
   std::string error;
-  if (!folder.Create(platform::JoinPath(platform::TempFolder(), "korvane-dialogs.prn"), error)) {
+  if (!folder.Create(error) ||
+      !folder.NamePrinter(platform::JoinPath(platform::TempFolder(), "korvane-dialogs.prn"), error) ||
+      !folder.Enter(error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
