@@ -59,178 +59,282 @@ inline uint32_t Gather(uint32_t a, uint32_t b, uint32_t c, uint32_t d, int32_t s
          ((d >> shift) & 0xFF);
 }
 
+// The four pixels of one block, top left, top right, bottom left, bottom right, and their tags.
+struct BlockPixels {
+  const uint8_t* px[4];
+  uint8_t tag[4];
+};
+
+// Walks the input cursors {line 0, line 1, tags 0, tags 1} block by block in the run's reading
+// mode: two input pixels per output pixel (halving, code -1), one each (code 0), or one input
+// pixel for several columns, moving on as the replication pattern says.
+template <class Group, bool Cmyk>
+class BlockReader {
+  using Px = Pixels<Cmyk>;
+  static constexpr int32_t kStep = Px::kTagStep;
+
+ public:
+  BlockReader(const uint8_t* cursors[4], int32_t code, int32_t patternIndex)
+      : line0_(cursors[0]),
+        line1_(cursors[1]),
+        tags0_(cursors[2]),
+        tags1_(cursors[3]),
+        code_(code),
+        p_(patternIndex) {
+    Ht1ReplicationPattern(code, pattern_);
+  }
+
+  // The next block; `single` when one output column is left. False when the group cannot halve
+  // and two columns are left under halving.
+  [[gnu::always_inline]] bool Next(bool single, BlockPixels& b) {
+    if (code_ == -1 && !Group::kHalving && !single) return false;
+    if (code_ == -1 && Group::kHalving) {
+      Halved(single, b);
+    } else if (code_ == 0 && !single) {
+      b.px[0] = line0_, b.px[1] = line0_ + 4, b.px[2] = line1_, b.px[3] = line1_ + 4;
+      if constexpr (!Cmyk)
+        b.tag[0] = tags0_[0], b.tag[1] = tags0_[1], b.tag[2] = tags1_[0], b.tag[3] = tags1_[1];
+      line0_ += 8, line1_ += 8, tags0_ += 2 * kStep, tags1_ += 2 * kStep;
+    } else {
+      // One input pixel fills both columns; the pattern says when the input moves on.
+      b.px[0] = b.px[1] = line0_;
+      b.px[2] = b.px[3] = line1_;
+      if constexpr (!Cmyk) b.tag[0] = b.tag[1] = tags0_[0], b.tag[2] = b.tag[3] = tags1_[0];
+      if (pattern_[p_] != 0) line0_ += 4, line1_ += 4, tags0_ += kStep, tags1_ += kStep;
+      p_ = pattern_[p_ + 1] < 0 ? 0 : p_ + 1;
+    }
+    if constexpr (Cmyk) b.tag[0] = b.tag[1] = b.tag[2] = b.tag[3] = kTagTableA;
+    return true;
+  }
+
+ private:
+  // Two input pixels per output pixel; the last single column pairs the kept one with white.
+  void Halved(bool single, BlockPixels& b) {
+    auto kept = [](const uint8_t*& pixel, const uint8_t*& t, const uint8_t* line, const uint8_t* tags,
+                   int32_t i) {
+      const bool second = Px::Weight(line + 4 * i + 4) < Px::Weight(line + 4 * i);
+      pixel = line + 4 * (i + second);
+      t = tags + kStep * (i + second);
+    };
+    const uint8_t* tp[4];
+    kept(b.px[0], tp[0], line0_, tags0_, 0);
+    kept(b.px[2], tp[2], line1_, tags1_, 0);
+    if (single) {
+      b.px[1] = b.px[3] = Px::kWhite;
+      tp[1] = tp[0];
+      tp[3] = tp[2];
+      line0_ += 8, line1_ += 8, tags0_ += 2 * kStep, tags1_ += 2 * kStep;
+    } else {
+      kept(b.px[1], tp[1], line0_, tags0_, 2);
+      kept(b.px[3], tp[3], line1_, tags1_, 2);
+      line0_ += 16, line1_ += 16, tags0_ += 4 * kStep, tags1_ += 4 * kStep;
+    }
+    for (int32_t j = 0; j < 4; ++j) b.tag[j] = Cmyk ? kTagTableA : *tp[j];
+  }
+
+  const uint8_t*& line0_;
+  const uint8_t*& line1_;
+  const uint8_t*& tags0_;
+  const uint8_t*& tags1_;
+  const int32_t code_;
+  int32_t pattern_[kPatternLength];
+  int32_t p_;
+};
+
+// The job's colour tables as the blocks read them: a channel value's node by its position on the
+// grid and the block's noise offset, and a colour's ink words from its node (or two).
+template <class Group, bool Cmyk>
+struct InkLookup {
+  static constexpr int32_t kWords = Group::kInkCount == 8 ? 2 : 1;
+  static constexpr int32_t kCh = Pixels<Cmyk>::kChannels;
+  static constexpr int32_t kGrid = Cmyk ? 32 : 64;
+
+  const int32_t* positions;
+  const uint32_t* lutA;
+  const uint32_t* lutB;
+
+  // The node word(s) of a colour at one offset, in the table its tag selects.
+  [[gnu::always_inline]] const uint32_t* Node(const int32_t* v, uint8_t tag, int32_t offset) const {
+    int32_t index = 0;
+    for (int32_t c = 0; c < kCh; ++c) index = index * kGrid + ((positions[v[c]] + offset) >> 8);
+    const uint32_t* lut = Cmyk || tag == kTagTableA ? lutA : lutB;
+    return lut + static_cast<size_t>(index) * kWords;
+  }
+
+  // RGB: one node; CMYK: the byte mean of two nodes half a node apart, or the first alone where
+  // the group looks up only one.
+  [[gnu::always_inline]] void Inks(const int32_t* v, uint8_t tag, int32_t o1, int32_t o2, bool twoNodes,
+                                   uint32_t out[kWords]) const {
+    const uint32_t* first = Node(v, tag, o1);
+    if (!Cmyk || !twoNodes) {
+      for (int32_t w = 0; w < kWords; ++w) out[w] = first[w];
+      return;
+    }
+    const uint32_t* second = Node(v, tag, o2);
+    for (int32_t w = 0; w < kWords; ++w) out[w] = Ht1MeanBytes(first[w], second[w]);
+  }
+};
+
+// The block noise of one block: where between its nodes a value is rounded (o1, and o2 half a
+// node on for CMYK) and the rounding bit of the smoothing.
+struct BlockNoise {
+  int32_t o1, o2;
+  uint32_t r;
+};
+
+template <bool Cmyk>
+inline BlockNoise NoiseOf(uint32_t noise) {
+  const int32_t o1 = Cmyk ? static_cast<int32_t>(noise >> 25) : static_cast<int32_t>((noise >> 24) & 0xFE);
+  return {o1, o1 + 128, (noise >> 1) & 1};
+}
+
+// The channel values of the four pixels.
+template <bool Cmyk>
+struct BlockValues {
+  int32_t v[4][4];
+};
+
+template <bool Cmyk>
+[[gnu::always_inline]] inline BlockValues<Cmyk> ValuesOf(const BlockPixels& b) {
+  BlockValues<Cmyk> out;
+  for (int32_t j = 0; j < 4; ++j)
+    for (int32_t c = 0; c < Pixels<Cmyk>::kChannels; ++c) out.v[j][c] = Pixels<Cmyk>::Channel(b.px[j], c);
+  return out;
+}
+
+// Flat when, in every channel, the top left is within 25 of the bottom right and the top right
+// within 25 of the two left pixels.
+template <bool Cmyk>
+[[gnu::always_inline]] inline bool IsFlat(const BlockValues<Cmyk>& b) {
+  const auto& v = b.v;
+  uint32_t rough = 0;
+  for (int32_t c = 0; c < Pixels<Cmyk>::kChannels; ++c) {
+    rough |= static_cast<uint32_t>(v[0][c] - v[3][c] + 25) > 2 * kFlatLimit;
+    rough |= static_cast<uint32_t>(v[1][c] - v[0][c] + 25) > 2 * kFlatLimit;
+    rough |= static_cast<uint32_t>(v[1][c] - v[2][c] + 25) > 2 * kFlatLimit;
+  }
+  return rough == 0;
+}
+
+// Flat blocks of nearly the same colour are averaged with the one before, which keeps a smooth
+// area from picking up the noise of the node choice; plane 2 is left alone. What the last flat
+// block left: its top-left colour and its ink words after smoothing.
+template <class Group, bool Cmyk>
+struct Smoothing {
+  static constexpr int32_t kInks = Group::kInkCount;
+  static constexpr int32_t kWords = kInks == 8 ? 2 : 1;
+  static constexpr ByteAt kKeep = kInks == 8 ? kUnsmoothed8 : kUnsmoothed4;
+  static constexpr uint32_t kKeepMask = 0xFFu << kKeep.shift;
+
+  bool previousFlat = false;
+  int32_t last[4] = {};
+  uint32_t lastInk[2] = {};
+
+  // A flat block's levels: one look-up of its mean colour, smoothed against the last flat block.
+  [[gnu::always_inline]] void FlatLevels(const InkLookup<Group, Cmyk>& lookup, const BlockValues<Cmyk>& b,
+                                         uint8_t tag, const BlockNoise& noise, uint32_t (&level)[8]) {
+    constexpr int32_t kCh = Pixels<Cmyk>::kChannels;
+    const auto& v = b.v;
+    int32_t mean[4];
+    for (int32_t c = 0; c < kCh; ++c) mean[c] = (v[0][c] + v[1][c] + v[2][c] + v[3][c]) >> 2;
+    uint32_t ink[2];
+    lookup.Inks(mean, tag, noise.o1, noise.o2, true, ink);
+    bool smooth = previousFlat;
+    for (int32_t c = 0; c < kCh; ++c) {
+      const int32_t d = v[0][c] - last[c];
+      const int32_t limit = c == 2 ? kSmoothLimitWide : kSmoothLimit;
+      smooth = smooth && d <= limit && -d <= limit;
+    }
+    for (int32_t c = 0; c < kCh; ++c) last[c] = v[0][c];
+    previousFlat = true;
+    if (smooth) {
+      for (int32_t w = 0; w < kWords; ++w) {
+        const uint32_t kept = w == kKeep.word ? ink[w] & kKeepMask : 0;
+        ink[w] = (SmoothWord(lastInk[w], ink[w], noise.r) & ~(w == kKeep.word ? kKeepMask : 0u)) | kept;
+      }
+    }
+    for (int32_t w = 0; w < kWords; ++w) lastInk[w] = ink[w];
+    int32_t value[kInks];
+    Ht1NodeInks<kInks>(ink, value);
+    for (int32_t k = 0; k < kInks; ++k) level[k] = static_cast<uint32_t>(value[k]);
+  }
+
+  // A detailed block's levels: each pixel looked up on its own, the four values side by side.
+  // It ends a run of flat blocks; their last colour stays for when the next one comes.
+  [[gnu::always_inline]] void DetailLevels(const InkLookup<Group, Cmyk>& lookup, const BlockValues<Cmyk>& b,
+                                           const BlockPixels& px, const BlockNoise& noise,
+                                           uint32_t (&level)[8]) {
+    constexpr const ByteAt* kPlane = kInks == 8 ? kPlaneByte8 : kPlaneByte4;
+    constexpr bool kTwo = Group::kCmykDetailTwoNodes;
+    previousFlat = false;
+    uint32_t a[2], bb[2], c[2], d[2];
+    lookup.Inks(b.v[0], px.tag[0], noise.o1, noise.o2, kTwo, a);
+    lookup.Inks(b.v[1], px.tag[1], noise.o1, noise.o2, kTwo, bb);
+    lookup.Inks(b.v[2], px.tag[2], noise.o1, noise.o2, kTwo, c);
+    lookup.Inks(b.v[3], px.tag[3], noise.o1, noise.o2, kTwo, d);
+    for (int32_t k = 0; k < kInks; ++k) {
+      const int32_t w = kPlane[k].word;
+      level[k] = Gather(a[w], bb[w], c[w], d[w], kPlane[k].shift);
+    }
+  }
+};
+
+// The detail row: one bit a block, 32 to a word, the last word written when the run ends.
+class DetailBits {
+ public:
+  explicit DetailBits(uint32_t* row) : row_(row) {}
+  [[gnu::always_inline]] void Push(bool detailed) {
+    detail_ |= static_cast<uint32_t>(detailed) << bit_;
+    if (++bit_ == 32) {
+      row_[word_++] = detail_;
+      detail_ = 0;
+      bit_ = 0;
+    }
+  }
+  void Finish() {
+    if (bit_ != 0) row_[word_] = detail_;
+  }
+
+ private:
+  uint32_t* const row_;
+  uint32_t detail_ = 0;
+  int32_t bit_ = 0;
+  int32_t word_ = 0;
+};
+
 }  // namespace convert
 
 template <class Group, bool Cmyk>
 int Ht1ConvertBlocks(Kind1HalftoneState& state, int32_t patternIndex, int32_t x, const uint8_t* cursors[4]) {
   using namespace convert;
-  using Px = Pixels<Cmyk>;
   constexpr int32_t kInks = Group::kInkCount;
-  constexpr int32_t kWords = kInks == 8 ? 2 : 1;
-  constexpr int32_t kCh = Px::kChannels;
-  constexpr int32_t kStep = Px::kTagStep;
-  constexpr int32_t kGrid = Cmyk ? 32 : 64;
-  constexpr const ByteAt* kPlane = kInks == 8 ? kPlaneByte8 : kPlaneByte4;
-  constexpr ByteAt kKeep = kInks == 8 ? kUnsmoothed8 : kUnsmoothed4;
-  constexpr uint32_t kKeepMask = 0xFFu << kKeep.shift;
-
   const int32_t end = state.startX + state.pixelCount;
-  const int32_t code = state.replicationCode;
-  int32_t pattern[kPatternLength];
-  Ht1ReplicationPattern(code, pattern);
-  int32_t p = patternIndex;
+  BlockReader<Group, Cmyk> reader(cursors, state.replicationCode, patternIndex);
   uint32_t noise = Ht1RandomStart(state.mt);
+  const InkLookup<Group, Cmyk> lookup{state.nodePositions, state.lutA, state.lutB};
+  Smoothing<Group, Cmyk> smoothing;
+  DetailBits details(state.detailRow);
   // Locals, so that the stores into the level rows do not make the compiler read these again.
-  const int32_t* const positions = state.nodePositions;
-  const uint32_t* const lutA = state.lutA;
-  const uint32_t* const lutB = state.lutB;
   uint32_t* rows[kInks];
   for (int32_t k = 0; k < kInks; ++k) rows[k] = state.levelRows[k];
-  uint32_t* const detailRow = state.detailRow;
 
-  // The node word(s) of a colour at one offset, in the table its tag selects.
-  auto node = [&](const int32_t* v, uint8_t tag, int32_t offset) {
-    int32_t index = 0;
-    for (int32_t c = 0; c < kCh; ++c) index = index * kGrid + ((positions[v[c]] + offset) >> 8);
-    const uint32_t* lut = Cmyk || tag == kTagTableA ? lutA : lutB;
-    return lut + static_cast<size_t>(index) * kWords;
-  };
-  // The ink words of a colour: RGB one node; CMYK the byte mean of two nodes half a node apart,
-  // or the first alone where the group looks up only one.
-  auto inks = [&](const int32_t* v, uint8_t tag, int32_t o1, int32_t o2, bool twoNodes,
-                  uint32_t out[kWords]) {
-    const uint32_t* first = node(v, tag, o1);
-    if (!Cmyk || !twoNodes) {
-      for (int32_t w = 0; w < kWords; ++w) out[w] = first[w];
-      return;
-    }
-    const uint32_t* second = node(v, tag, o2);
-    for (int32_t w = 0; w < kWords; ++w) out[w] = Ht1MeanBytes(first[w], second[w]);
-  };
-
-  bool previousFlat = false;
-  int32_t last[4] = {};      // top-left colour of the last flat block
-  uint32_t lastInk[2] = {};  // its ink words after smoothing
-  uint32_t detail = 0;
-  int32_t bit = 0;
-  int32_t detailWord = 0;
-  int32_t n = 0;
-
-  const uint8_t*& line0 = cursors[0];
-  const uint8_t*& line1 = cursors[1];
-  const uint8_t*& tags0 = cursors[2];
-  const uint8_t*& tags1 = cursors[3];
-
-  for (; x < end; x += 2) {
-    const int32_t o1 = Cmyk ? static_cast<int32_t>(noise >> 25) : static_cast<int32_t>((noise >> 24) & 0xFE);
-    const int32_t o2 = o1 + 128;
-    const uint32_t r = (noise >> 1) & 1;
-    const bool single = x == end - 1;
-
-    // The block's pixels: top left, top right, bottom left, bottom right.
-    const uint8_t* px[4];
-    uint8_t tag[4];
-    if (code == -1 && !Group::kHalving && !single) return kImgBadData;
-    if (code == -1 && Group::kHalving) {
-      // Two input pixels per output pixel; the last single column pairs the kept one with white.
-      auto kept = [](const uint8_t*& pixel, const uint8_t*& t, const uint8_t* line, const uint8_t* tags,
-                     int32_t i) {
-        const bool second = Px::Weight(line + 4 * i + 4) < Px::Weight(line + 4 * i);
-        pixel = line + 4 * (i + second);
-        t = tags + kStep * (i + second);
-      };
-      const uint8_t* tp[4];
-      kept(px[0], tp[0], line0, tags0, 0);
-      kept(px[2], tp[2], line1, tags1, 0);
-      if (single) {
-        px[1] = px[3] = Px::kWhite;
-        tp[1] = tp[0];
-        tp[3] = tp[2];
-        line0 += 8, line1 += 8, tags0 += 2 * kStep, tags1 += 2 * kStep;
-      } else {
-        kept(px[1], tp[1], line0, tags0, 2);
-        kept(px[3], tp[3], line1, tags1, 2);
-        line0 += 16, line1 += 16, tags0 += 4 * kStep, tags1 += 4 * kStep;
-      }
-      for (int32_t j = 0; j < 4; ++j) tag[j] = Cmyk ? kTagTableA : *tp[j];
-    } else if (code == 0 && !single) {
-      px[0] = line0, px[1] = line0 + 4, px[2] = line1, px[3] = line1 + 4;
-      if constexpr (!Cmyk) tag[0] = tags0[0], tag[1] = tags0[1], tag[2] = tags1[0], tag[3] = tags1[1];
-      line0 += 8, line1 += 8, tags0 += 2 * kStep, tags1 += 2 * kStep;
-    } else {
-      // One input pixel fills both columns; the pattern says when the input moves on.
-      px[0] = px[1] = line0;
-      px[2] = px[3] = line1;
-      if constexpr (!Cmyk) tag[0] = tag[1] = tags0[0], tag[2] = tag[3] = tags1[0];
-      if (pattern[p] != 0) line0 += 4, line1 += 4, tags0 += kStep, tags1 += kStep;
-      p = pattern[p + 1] < 0 ? 0 : p + 1;
-    }
-    if constexpr (Cmyk) tag[0] = tag[1] = tag[2] = tag[3] = kTagTableA;
-
-    int32_t v[4][4];
-    for (int32_t j = 0; j < 4; ++j) {
-      for (int32_t c = 0; c < kCh; ++c) v[j][c] = Px::Channel(px[j], c);
-    }
-
-    // Flat when, in every channel, the top left is within 25 of the bottom right and the top
-    // right within 25 of the two left pixels.
-    uint32_t rough = 0;
-    for (int32_t c = 0; c < kCh; ++c) {
-      rough |= static_cast<uint32_t>(v[0][c] - v[3][c] + 25) > 2 * kFlatLimit;
-      rough |= static_cast<uint32_t>(v[1][c] - v[0][c] + 25) > 2 * kFlatLimit;
-      rough |= static_cast<uint32_t>(v[1][c] - v[2][c] + 25) > 2 * kFlatLimit;
-    }
-
+  for (int32_t n = 0; x < end; x += 2, ++n) {
+    const BlockNoise blockNoise = NoiseOf<Cmyk>(noise);
+    BlockPixels px;
+    if (!reader.Next(x == end - 1, px)) return kImgBadData;
+    const BlockValues<Cmyk> values = ValuesOf<Cmyk>(px);
+    const bool flat = IsFlat<Cmyk>(values);
     uint32_t level[8];
-    if (rough == 0) {
-      int32_t mean[4];
-      for (int32_t c = 0; c < kCh; ++c) mean[c] = (v[0][c] + v[1][c] + v[2][c] + v[3][c]) >> 2;
-      uint32_t ink[2];
-      inks(mean, tag[0], o1, o2, true, ink);
-      // Flat blocks of nearly the same colour are averaged with the one before, which keeps a
-      // smooth area from picking up the noise of the node choice; plane 2 is left alone.
-      bool smooth = previousFlat;
-      for (int32_t c = 0; c < kCh; ++c) {
-        const int32_t d = v[0][c] - last[c];
-        const int32_t limit = c == 2 ? kSmoothLimitWide : kSmoothLimit;
-        smooth = smooth && d <= limit && -d <= limit;
-      }
-      for (int32_t c = 0; c < kCh; ++c) last[c] = v[0][c];
-      previousFlat = true;
-      if (smooth) {
-        for (int32_t w = 0; w < kWords; ++w) {
-          const uint32_t kept = w == kKeep.word ? ink[w] & kKeepMask : 0;
-          ink[w] = (SmoothWord(lastInk[w], ink[w], r) & ~(w == kKeep.word ? kKeepMask : 0u)) | kept;
-        }
-      }
-      for (int32_t w = 0; w < kWords; ++w) lastInk[w] = ink[w];
-      int32_t value[kInks];
-      Ht1NodeInks<kInks>(ink, value);
-      for (int32_t k = 0; k < kInks; ++k) level[k] = static_cast<uint32_t>(value[k]);
+    if (flat) {
+      smoothing.FlatLevels(lookup, values, px.tag[0], blockNoise, level);
     } else {
-      previousFlat = false;
-      detail |= 1u << bit;
-      constexpr bool kTwo = Group::kCmykDetailTwoNodes;
-      uint32_t a[2], b[2], c[2], d[2];
-      inks(v[0], tag[0], o1, o2, kTwo, a);
-      inks(v[1], tag[1], o1, o2, kTwo, b);
-      inks(v[2], tag[2], o1, o2, kTwo, c);
-      inks(v[3], tag[3], o1, o2, kTwo, d);
-      for (int32_t k = 0; k < kInks; ++k) {
-        const int32_t w = kPlane[k].word;
-        level[k] = Gather(a[w], b[w], c[w], d[w], kPlane[k].shift);
-      }
+      smoothing.DetailLevels(lookup, values, px, blockNoise, level);
     }
     for (int32_t k = 0; k < kInks; ++k) rows[k][n] = level[k];
-    ++n;
     noise = 17u * noise - 1u;
-    if (++bit == 32) {
-      detailRow[detailWord++] = detail;
-      detail = 0;
-      bit = 0;
-    }
+    details.Push(!flat);
   }
-  if (bit != 0) detailRow[detailWord] = detail;
+  details.Finish();
   return 0;
 }
 

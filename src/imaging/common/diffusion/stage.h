@@ -238,15 +238,53 @@ template <const Body& B, int I, int Stage>
   st.idle = B.idleCount;
 }
 
-// Picks the case of a block sum between the empty and the full block: the number of case bounds
-// below P, without a branch per bound.
+// Picks the case of a block sum between the empty and the full block. The sums come in steps of
+// 64 (the curve's own steps), and no two case bounds share a step, so a table by step gives the
+// case of the step's first sum and one compare with that case's bound finds any bound inside it.
+template <const Body& B>
+struct CaseSteps {
+  static constexpr int kSteps = (kLastRangeSum - 1) / 64 + 1;
+
+  static constexpr bool BoundsApart() {
+    for (int i = 1; i < CaseCount(B); ++i)
+      if (B.cases[i].upTo - B.cases[i - 1].upTo < 64) return false;
+    return CaseCount(B) > 0;
+  }
+
+  struct Table {
+    uint8_t first[kSteps];
+    int32_t upTo[kMaxCases];
+  };
+
+  static constexpr Table Build() {
+    Table t{};
+    // The last case takes every larger sum, even one that broken dot tables might give.
+    for (int i = 0; i < kMaxCases; ++i) t.upTo[i] = i + 1 < CaseCount(B) ? B.cases[i].upTo : INT32_MAX;
+    for (int k = 0; k < kSteps; ++k) {
+      const int32_t P = 64 * k + 1;
+      int index = 0;
+      while (index + 1 < CaseCount(B) && P > B.cases[index].upTo) ++index;
+      t.first[k] = static_cast<uint8_t>(index);
+    }
+    return t;
+  }
+
+  static constexpr Table kTable = Build();
+};
+
 template <const Body& B>
 [[gnu::always_inline]] inline int CaseOf(int32_t P) {
-  int index = 0;
-  Unroll<CaseCount(B) - 1>([&](auto i) __attribute__((always_inline)) {
-    index += static_cast<int>(P > B.cases[i].upTo);
-  });
-  return index;
+  if constexpr (CaseSteps<B>::BoundsApart()) {
+    const int32_t step = std::clamp((P - 1) >> 6, 0, CaseSteps<B>::kSteps - 1);
+    const int index = CaseSteps<B>::kTable.first[step];
+    return index + static_cast<int>(P > CaseSteps<B>::kTable.upTo[index]);
+  } else {
+    int index = 0;
+    Unroll<CaseCount(B) - 1>([&](auto i) __attribute__((always_inline)) {
+      index += static_cast<int>(P > B.cases[i].upTo);
+    });
+    return index;
+  }
 }
 
 template <int N, class F>

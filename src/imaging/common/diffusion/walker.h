@@ -48,9 +48,95 @@ inline void StoreBytes(uint8_t* out, uint32_t word, int count) {
   for (int k = 0; k < count; ++k) out[k] = static_cast<uint8_t>(word >> (8 * k));
 }
 
+// Row 1 first: with a one-line run both rows are the same bytes and row 0 has the last word.
+inline void StoreWords(const WalkPlane& plane, int32_t offset, const uint32_t (&word)[2], int count) {
+  StoreBytes(plane.outRows[1] + offset, word[1], count);
+  StoreBytes(plane.outRows[0] + offset, word[0], count);
+}
+
 inline SmbLevel Blend(const SmbLevel& a, const SmbLevel& b, int32_t w) {
   return {((32 - w) * a.any + w * b.any) / 32, ((32 - w) * a.medium + w * b.medium) / 32,
           ((32 - w) * a.large + w * b.large) / 32};
+}
+
+// One zone as the blocks read it: its columns inside the error rows, the two tables it blends
+// between and where its blend is measured from.
+struct ZoneWalk {
+  int32_t start, end;
+  const SmbLevel* first;
+  const SmbLevel* second;
+  bool uniform;
+  int32_t from, length;
+};
+
+template <class Source>
+ZoneWalk ZoneOf(const Source& source, const WalkPlane& plane, int32_t z) {
+  // Borders use the border table; transitions blend between it and the line's band table.
+  const int32_t band = std::clamp(plane.zoneTable, 0, kZoneTables - 1);
+  const int32_t primary[kZones] = {kZoneTableBorder, kZoneTableBorder, band, band, kZoneTableBorder};
+  const int32_t secondary[kZones] = {kZoneTableBorder, band, band, kZoneTableBorder, kZoneTableBorder};
+  const Zone& zone = plane.clipped[z];
+  return {std::clamp(zone.start, 0, plane.columnLimit),
+          std::clamp(zone.end, 0, plane.columnLimit),
+          source.Table(primary[z]),
+          source.Table(secondary[z]),
+          zone.uniform != 0,
+          plane.layout[z].start,
+          zone.length};
+}
+
+// The four pixels' levels of a block at column x from their level indices. A flat block (the
+// same index four times) reads its level once.
+[[gnu::always_inline]] inline void BlockLevels(const ZoneWalk& zone, int32_t x, const uint32_t (&index)[4],
+                                               SmbLevel (&level)[4]) {
+  const bool flat = index[0] == index[1] && index[0] == index[2] && index[0] == index[3];
+  if (zone.uniform) {
+    if (flat) {
+      level[0] = level[1] = level[2] = level[3] = zone.first[index[0]];
+    } else {
+      Unroll<4>([&](auto s) __attribute__((always_inline)) { level[s] = zone.first[index[s]]; });
+    }
+  } else {
+    const int32_t w = zone.length > 0 ? std::clamp((x - zone.from) * 32 / zone.length, -1024, 1024) : 0;
+    Unroll<4>([&](auto s) __attribute__((always_inline)) {
+      level[s] = Blend(zone.first[index[s]], zone.second[index[s]], w);
+    });
+  }
+}
+
+// The large dots of a block, where the matrix's threshold lies below the large amount. The
+// matrix holds the four thresholds of a block side by side: top left, bottom left, top right,
+// bottom right.
+[[gnu::always_inline]] inline void PlaceLargeDots(const WalkPlane& plane, int32_t matrixPos,
+                                                  const SmbLevel (&level)[4], const uint32_t (&codeShift)[4],
+                                                  uint32_t (&word)[2]) {
+  const int16_t* th = plane.thresholds;
+  const uint32_t m = plane.matrixMask;
+  const int32_t threshold[4] = {th[matrixPos], th[(matrixPos + 2) & m], th[(matrixPos + 1) & m],
+                                th[(matrixPos + 3) & m]};
+  Unroll<4>([&](auto s) __attribute__((always_inline)) {
+    word[s >> 1] |=
+        (kLargeCode << codeShift[s]) & static_cast<uint32_t>(MaskOf(threshold[s] < level[s].large));
+  });
+}
+
+// What one stage of a block works on: its four dot amounts, the codes it may place and which
+// positions hold a dot already.
+template <bool TwoBit, int Stage>
+[[gnu::always_inline]] inline void StageInput(const SmbLevel (&level)[4], const uint32_t (&codeShift)[4],
+                                              const uint32_t (&word)[2], int32_t (&d)[4], BlockCodes& codes) {
+  Unroll<4>([&](auto s) __attribute__((always_inline)) {
+    if constexpr (TwoBit) {
+      codes.code[s] = (Stage == 0 ? kMediumCode : kSmallCode) << codeShift[s];
+      codes.held[s] = MaskOf((word[s >> 1] & (kMediumCode << codeShift[s])) != 0);
+      d[s] = Stage == 0 ? level[s].medium : level[s].any;
+    } else {
+      codes.code[s] = 1u << codeShift[s];
+      codes.held[s] = 0;
+      d[s] = level[s].large;
+    }
+  });
+  codes.blockHeld = codes.held[0] | codes.held[1] | codes.held[2] | codes.held[3];
 }
 
 }  // namespace walk
@@ -74,93 +160,47 @@ void WalkPlaneBlocks(Source& source, const WalkPlane& plane) {
   StageState stage[2];
   stage[0].idle = stage[1].idle = B.idleCount;
 
-  const int32_t band = std::clamp(plane.zoneTable, 0, kZoneTables - 1);
-  const int32_t primary[kZones] = {kZoneTableBorder, kZoneTableBorder, band, band, kZoneTableBorder};
-  const int32_t secondary[kZones] = {kZoneTableBorder, band, band, kZoneTableBorder, kZoneTableBorder};
+  // One block: its levels, its large dots, then each stage with the random word moved on.
+  auto walkBlock = [&](const walk::ZoneWalk& zone, int32_t x, int32_t left, int32_t right)
+      __attribute__((always_inline)) {
+    uint32_t index[4];
+    if (!source.Fetch(block, index)) {
+      Unroll<kStages>([&](auto which) __attribute__((always_inline)) {
+        constexpr int kStage = decltype(which)::value;
+        IdleStep<B.idleCount, *B.passOn>(stage[kStage], plane.errorRows[kStage] + x);
+      });
+      return;
+    }
+    SmbLevel level[4];
+    walk::BlockLevels(zone, x, index, level);
+    const int32_t* shifts = kTwoBit ? kCodeShift : kBitShift;
+    const uint32_t codeShift[4] = {static_cast<uint32_t>(shifts[left]), static_cast<uint32_t>(shifts[right]),
+                                   static_cast<uint32_t>(shifts[left]), static_cast<uint32_t>(shifts[right])};
+    if constexpr (kTwoBit) walk::PlaceLargeDots(plane, matrixPos, level, codeShift, word);
+    Unroll<kStages>([&](auto which) __attribute__((always_inline)) {
+      constexpr int kStage = decltype(which)::value;
+      BlockCodes codes;
+      int32_t d[4];
+      walk::StageInput<kTwoBit, kStage>(level, codeShift, word, d, codes);
+      randomWord >>= 4;
+      if (randomWord == 0) randomWord = source.Draw();
+      RunStage<B, kStage>(stage[kStage], plane.errorRows[kStage] + x, d, randomWord, plane.curve, word,
+                          codes);
+    });
+  };
 
   for (int32_t z = 0; z < kZones; ++z) {
-    const Zone& zone = plane.clipped[z];
-    const int32_t start = std::clamp(zone.start, 0, plane.columnLimit);
-    const int32_t end = std::clamp(zone.end, 0, plane.columnLimit);
-    maxEnd = std::max(maxEnd, end);
-    const SmbLevel* first = source.Table(primary[z]);
-    const SmbLevel* second = source.Table(secondary[z]);
-    const bool uniform = zone.uniform != 0;
-    const int32_t from = plane.layout[z].start;
-    const int32_t length = zone.length;
-
-    for (int32_t x = start; x < end; x += 2, ++block) {
+    const walk::ZoneWalk zone = walk::ZoneOf(source, plane, z);
+    maxEnd = std::max(maxEnd, zone.end);
+    for (int32_t x = zone.start; x < zone.end; x += 2, ++block) {
       lastX = x;
       matrixPos = (matrixPos + 4) & static_cast<int32_t>(plane.matrixMask);
       const int32_t left = pixelIndex & (kWordPixels - 1);
       const int32_t right = (left + 1) & (kWordPixels - 1);
       pixelIndex += 2;
-
-      uint32_t index[4];
-      if constexpr (kStages > 0) {
-        if (source.Fetch(block, index)) {
-          SmbLevel level[4];
-          if (uniform) {
-            Unroll<4>([&](auto s) __attribute__((always_inline)) { level[s] = first[index[s]]; });
-          } else {
-            const int32_t w = length > 0 ? std::clamp((x - from) * 32 / length, -1024, 1024) : 0;
-            Unroll<4>([&](auto s) __attribute__((always_inline)) {
-              level[s] = walk::Blend(first[index[s]], second[index[s]], w);
-            });
-          }
-
-          uint32_t codeShift[4];
-          if constexpr (kTwoBit) {
-            codeShift[0] = codeShift[2] = static_cast<uint32_t>(kCodeShift[left]);
-            codeShift[1] = codeShift[3] = static_cast<uint32_t>(kCodeShift[right]);
-            // The matrix holds the four thresholds of a block side by side: top left, bottom
-            // left, top right, bottom right.
-            const int16_t* th = plane.thresholds;
-            const uint32_t m = plane.matrixMask;
-            const int32_t threshold[4] = {th[matrixPos], th[(matrixPos + 2) & m], th[(matrixPos + 1) & m],
-                                          th[(matrixPos + 3) & m]};
-            Unroll<4>([&](auto s) __attribute__((always_inline)) {
-              word[s >> 1] |=
-                  (kLargeCode << codeShift[s]) & static_cast<uint32_t>(MaskOf(threshold[s] < level[s].large));
-            });
-          } else {
-            codeShift[0] = codeShift[2] = static_cast<uint32_t>(kBitShift[left]);
-            codeShift[1] = codeShift[3] = static_cast<uint32_t>(kBitShift[right]);
-          }
-
-          Unroll<kStages>([&](auto which) __attribute__((always_inline)) {
-            constexpr int kStage = decltype(which)::value;
-            BlockCodes codes;
-            int32_t d[4];
-            Unroll<4>([&](auto s) __attribute__((always_inline)) {
-              if constexpr (kTwoBit) {
-                codes.code[s] = (kStage == 0 ? kMediumCode : kSmallCode) << codeShift[s];
-                codes.held[s] = MaskOf((word[s >> 1] & (kMediumCode << codeShift[s])) != 0);
-                d[s] = kStage == 0 ? level[s].medium : level[s].any;
-              } else {
-                codes.code[s] = 1u << codeShift[s];
-                codes.held[s] = 0;
-                d[s] = level[s].large;
-              }
-            });
-            codes.blockHeld = codes.held[0] | codes.held[1] | codes.held[2] | codes.held[3];
-            randomWord >>= 4;
-            if (randomWord == 0) randomWord = source.Draw();
-            RunStage<B, kStage>(stage[kStage], plane.errorRows[kStage] + x, d, randomWord, plane.curve, word,
-                                codes);
-          });
-        } else {
-          Unroll<kStages>([&](auto which) __attribute__((always_inline)) {
-            constexpr int kStage = decltype(which)::value;
-            IdleStep<B.idleCount, *B.passOn>(stage[kStage], plane.errorRows[kStage] + x);
-          });
-        }
-      }
-
+      if constexpr (kStages > 0) walkBlock(zone, x, left, right);
       if (pixelIndex + 1 >= kWordPixels) {
-        // Row 1 first: with a one-line run both rows are the same bytes and row 0 has the last word.
-        walk::StoreBytes(plane.outRows[1] + offset, word[1], 4);
-        walk::StoreBytes(plane.outRows[0] + offset, word[0], 4);
+        walk::StoreWords(plane, offset, word, 4);
         word[0] = word[1] = 0;
         pixelIndex = 0;
         offset += 4;
@@ -168,13 +208,10 @@ void WalkPlaneBlocks(Source& source, const WalkPlane& plane) {
     }
   }
 
+  // The run's last partial word, then what the stages collected for the next line pair.
   const int32_t tail =
       ((plane.pixelCount + plane.startBit) % kWordPixels + kPixelsPerByte - 1) / kPixelsPerByte;
-  if (tail > 0 && pixelIndex != 0) {
-    walk::StoreBytes(plane.outRows[1] + offset, word[1], tail);
-    walk::StoreBytes(plane.outRows[0] + offset, word[0], tail);
-  }
-
+  if (tail > 0 && pixelIndex != 0) walk::StoreWords(plane, offset, word, tail);
   const int32_t flushAt = Source::kFlushAtLastBlock ? lastX + 2 : maxEnd;
   for (int s = 0; s < (kStages > 0 ? kStages : 1); ++s) {
     int32_t* row = plane.errorRows[s];

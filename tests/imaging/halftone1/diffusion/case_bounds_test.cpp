@@ -102,6 +102,21 @@ TEST(CaseBounds, EachBoundBelongsToTheCaseBelow) {
   }
 }
 
+// The case is read from a table by the sum's step of 64 and one compare; every sum, and those that
+// only broken dot tables could give, finds the case that the written bounds give it.
+TEST(CaseBounds, EverySumFindsTheCaseOfItsBounds) {
+  for (const Expected& x : Bodies()) {
+    const int last = static_cast<int>(x.bounds.size()) - 1;
+    int mismatches = 0;
+    for (int32_t P = -300; P <= 17000; ++P) {
+      int expected = 0;
+      while (expected < last && P > x.bounds[static_cast<size_t>(expected)]) ++expected;
+      if (x.caseOf(P) != expected && ++mismatches <= 5) ADD_FAILURE() << x.name << " at " << P;
+    }
+    EXPECT_EQ(mismatches, 0) << x.name;
+  }
+}
+
 TEST(CaseBounds, EachRangeGatesItsJitterByItsWindow) {
   for (const Expected& x : Bodies()) {
     ASSERT_EQ(static_cast<int>(x.ranges.size()), CaseCount(x.body) - x.lightCases) << x.name;
