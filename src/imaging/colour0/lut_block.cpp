@@ -2,16 +2,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imaging/colour0/lut_format.h"
 #include "imaging/colour0/lut_tables.h"
 #include "imaging/common/result_codes.h"
 
 namespace korvane::imaging {
 namespace {
 
-constexpr uint32_t Tag(const char (&t)[5]) {
-  return uint32_t{uint8_t(t[0])} | uint32_t{uint8_t(t[1])} << 8 | uint32_t{uint8_t(t[2])} << 16 |
-         uint32_t{uint8_t(t[3])} << 24;
-}
+namespace fmt = lut_format;
 
 int32_t SByte(ByteReader& in, size_t at) {
   return static_cast<int8_t>(in.U8At(at));
@@ -147,15 +145,233 @@ int ReleaseGrayCurve(ColourInfoRecord& record) {
   return result;
 }
 
-// A chunk directory: count at 20, entries {tag, offset} from 24.
+// A chunk directory: its entry count, checked against the bytes that can hold entries.
 struct Directory {
   uint32_t count;
   bool valid;
 };
 Directory ReadDirectory(ByteReader& in) {
-  const uint32_t count = in.LE32At(20);
-  const bool valid = in.size() >= 24 && count <= (in.size() - 24) / 8;
+  const uint32_t count = in.LE32At(fmt::kDirectoryCountOffset);
+  const bool valid = in.size() >= fmt::kDirectoryEntriesOffset &&
+                     count <= (in.size() - fmt::kDirectoryEntriesOffset) / fmt::kDirectoryEntrySize;
   return {valid ? count : 0, valid};
+}
+
+struct DirectoryEntry {
+  uint32_t tag;
+  size_t offset;  // of the chunk, from the block's start
+};
+DirectoryEntry ReadDirectoryEntry(ByteReader& in, uint32_t i) {
+  const size_t at = fmt::kDirectoryEntriesOffset + fmt::kDirectoryEntrySize * size_t(i);
+  return {in.LE32At(at + fmt::kEntryTagOffset), in.LE32At(at + fmt::kEntryChunkOffset)};
+}
+
+// Where the chunks the reader takes lie in the block; the last chunk of each tag wins.
+enum ChunkSlot {
+  kDncn,
+  kHucn,
+  kChcn,
+  kDbg,
+  kEncd,
+  kClut,
+  kMlut,
+  kCgry,
+  kGmcn,
+  kMatrix,
+  kGama,
+  kEgry,
+  kSlots
+};
+struct ChunkPlaces {
+  size_t at[kSlots] = {};
+  bool found[kSlots] = {};
+  bool Has(ChunkSlot slot) const { return found[slot]; }
+};
+
+// Walks the directory. Each chunk must hold its own fixed fields, no more: a gamma chunk is six
+// bytes; a chunk that ends before its fields is refused.
+int FindChunks(ByteReader& in, uint32_t densityTag, ChunkPlaces& places) {
+  const Directory directory = ReadDirectory(in);
+  if (!directory.valid) return kImgBadData;
+  struct Known {
+    uint32_t tag;
+    ChunkSlot slot;
+    size_t size;
+  };
+  const Known known[] = {{fmt::Tag("dncn"), kDncn, fmt::kDensityChunkSize},
+                         {fmt::Tag("hucn"), kHucn, fmt::kHueChunkSize},
+                         {fmt::Tag("chcn"), kChcn, fmt::kChromaChunkSize},
+                         {densityTag, kDbg, fmt::kDensityPairChunkSize},
+                         {fmt::Tag("encd"), kEncd, fmt::kEncodingChunkSize},
+                         {fmt::Tag("clut"), kClut, fmt::kClutChunkSize},
+                         {fmt::Tag("mlut"), kMlut, fmt::kMonoChunkSize},
+                         {fmt::Tag("cgry"), kCgry, fmt::kColourGrayChunkSize},
+                         {fmt::Tag("gmcn"), kGmcn, fmt::kGrayMapChunkSize},
+                         {fmt::Tag("cspc"), kMatrix, fmt::kMatrixChunkSize},
+                         {fmt::Tag("csin"), kMatrix, fmt::kMatrixChunkSize},
+                         {fmt::Tag("gama"), kGama, fmt::kGammaChunkSize},
+                         {fmt::Tag("egry"), kEgry, fmt::kGrayCurveChunkSize}};
+  for (uint32_t i = 0; i < directory.count; ++i) {
+    const DirectoryEntry entry = ReadDirectoryEntry(in, i);
+    const Known* found = nullptr;
+    for (const Known& k : known) {
+      if (k.tag == entry.tag) found = &k;
+    }
+    if (found == nullptr) continue;
+    if (!in.Holds(entry.offset, found->size)) return kImgBadData;
+    places.at[found->slot] = entry.offset;
+    places.found[found->slot] = true;
+  }
+  return kImgOk;
+}
+
+// The adjustment, density, encoding, matrix and gamma chunks; answers the gray curve's encoding
+// ("encd" byte 6, -1 without it).
+int32_t ReadAdjustmentChunks(ByteReader& in, const ChunkPlaces& chunks, Type0ColourContext& context) {
+  ColourInfoRecord& record = *context.info;
+  const auto field = [&](ChunkSlot slot, size_t offset) { return chunks.at[slot] + offset; };
+  if (chunks.Has(kDncn)) {
+    for (int i = 0; i < 4; ++i)
+      context.density[i] = static_cast<int16_t>(SByte(in, field(kDncn, fmt::kFieldsOffset + size_t(i))));
+  }
+  if (chunks.Has(kHucn)) {
+    for (int i = 0; i < 3; ++i)
+      context.hue[i] = static_cast<int16_t>(SByte(in, field(kHucn, fmt::kFieldsOffset + size_t(i))));
+  }
+  if (chunks.Has(kChcn)) context.chroma = static_cast<int16_t>(SByte(in, field(kChcn, fmt::kFieldsOffset)));
+  if (chunks.Has(kDbg)) {
+    record.densityBlack = in.SLE16At(field(kDbg, fmt::kDensityBlackOffset));
+    record.densityWhite = in.SLE16At(field(kDbg, fmt::kDensityWhiteOffset));
+  }
+  int32_t grayEncoding = -1;
+  if (chunks.Has(kEncd)) {
+    record.encoding[0] = in.U8At(field(kEncd, fmt::kEncoding1Offset));
+    record.encoding[2] = in.U8At(field(kEncd, fmt::kEncoding3Offset));
+    grayEncoding = in.U8At(field(kEncd, fmt::kGrayEncodingOffset));
+    record.encoding[1] = in.U8At(field(kEncd, fmt::kEncoding2Offset));
+  }
+  if (chunks.Has(kMatrix)) {
+    for (int i = 0; i < fmt::kMatrixValues; ++i)
+      context.matrix1[i] = in.SLE16At(field(kMatrix, fmt::kMatrixOffset + 2 * size_t(i)));
+  }
+  if (chunks.Has(kGama)) context.gamma = in.LE16At(field(kGama, fmt::kGammaOffset));
+  return grayEncoding;
+}
+
+// The "clut" chunk's header: the table's shape and where its channel codes start.
+struct ClutHeader {
+  bool fourInputs = false;
+  int32_t channels = 0;
+  int32_t lutType = 0;
+  int32_t counts[4] = {};
+  size_t codesAt = 0;
+};
+
+ClutHeader ReadClutHeader(ByteReader& in, size_t at) {
+  ClutHeader h;
+  h.fourInputs = in.U8At(at + fmt::kClutInputsOffset) != fmt::kClutThreeInputs;
+  h.channels = in.U8At(at + fmt::kClutChannelsOffset);
+  h.lutType = in.U8At(at + fmt::kClutLutTypeOffset);
+  for (int i = 0; i < 3; ++i) h.counts[i] = in.U8At(at + fmt::kClutCountsOffset + size_t(i));
+  h.counts[3] = h.fourInputs ? in.U8At(at + fmt::kClutCount4Offset) : 1;
+  h.codesAt = at + (h.fourInputs ? fmt::kClutCodes4Offset : fmt::kClutCodes3Offset);
+  return h;
+}
+
+// The table itself: shape, channel codes (black is the last channel of code 0), point lists, grid.
+int ReadClutChunk(ByteReader& in, size_t at, Type0ColourContext& context, ClutHeader& clut) {
+  ColourInfoRecord& record = *context.info;
+  clut = ReadClutHeader(in, at);
+  record.channels = clut.channels;
+  record.lutType = clut.lutType == 2 ? 1 : clut.lutType;
+  for (int i = 0; i < 4; ++i) record.gridCounts[i] = clut.counts[i];
+  if (record.channels > kMaxLutChannels) return kImgBadData;
+  std::fill(std::begin(record.channelCodes), std::end(record.channelCodes), kNoChannelCode);
+  context.blackChannel = static_cast<int16_t>(record.channels - 1);
+  for (int32_t c = 0; c < record.channels; ++c) {
+    record.channelCodes[c] = in.U8At(clut.codesAt + c);
+    if (record.channelCodes[c] == kBlackChannelCode) context.blackChannel = static_cast<int16_t>(c);
+  }
+  const int32_t n = record.gridCounts[0];
+  const size_t lists = clut.codesAt + size_t(record.channels);
+  for (int axis = 0; axis < 3; ++axis) {
+    if (!ReadPoints(in, lists + size_t(axis) * n, record.gridCounts[axis], record.axisPoints[axis])) {
+      return kImgBadData;
+    }
+  }
+  if (clut.fourInputs && !ReadPoints(in, lists + 3 * size_t(n), record.gridCounts[3], record.axisPoints[3])) {
+    return kImgBadData;
+  }
+  if (!LutShapeIsValid(record) || context.blackChannel < 0) return kImgBadData;
+  record.colourFlag = ColourFlag(context);
+  const size_t gridAt = lists + 3 * size_t(n) + (clut.fourInputs ? size_t(record.gridCounts[3]) : 0);
+  return CopyGrid(record, in, gridAt);
+}
+
+// The gray curve from "egry", or no gray curve at all.
+int ReadGrayCurveChunk(ByteReader& in, const ChunkPlaces& chunks, int32_t grayEncoding,
+                       ColourInfoRecord& record) {
+  if (!chunks.Has(kEgry)) return ReleaseGrayCurve(record);
+  GrayCurveRecord& curve = *record.grayCurve;
+  const size_t at = chunks.at[kEgry];
+  curve.channelCount = in.U8At(at + fmt::kCurveChannelsOffset);
+  curve.levelCount = in.U8At(at + fmt::kCurveLevelsOffset);
+  curve.tableGamma = in.LE16At(at + fmt::kCurveGammaOffset);
+  curve.kind = in.U8At(at + fmt::kCurveKindOffset);
+  curve.encoding = grayEncoding;
+  const size_t levelsAt = at + fmt::kCurveCodesOffset + size_t(curve.channelCount);
+  const size_t valuesAt = levelsAt + size_t(curve.levelCount);
+  const int64_t values = int64_t{curve.levelCount} * curve.channelCount;
+  if (curve.channelCount > kMaxLutChannels || !in.Holds(levelsAt, size_t(curve.levelCount)) ||
+      !in.Holds(valuesAt, size_t(values) * 2)) {
+    return kImgBadData;
+  }
+  for (int32_t i = 0; i < curve.levelCount; ++i) curve.levels[i] = in.U8At(levelsAt + i);
+  BufferRecord buffer{};
+  if (const int r = ImgAllocBuffer(buffer, values * 2, 1); r != kImgOk) return r;
+  curve.values = static_cast<uint16_t*>(buffer.pointer);
+  curve.valuesRaw = buffer.raw;
+  for (int64_t v = 0; v < values; ++v) curve.values[v] = in.LE16At(valuesAt + 2 * size_t(v));
+  return kImgOk;
+}
+
+// A table rendered in gray takes its mono table ("mlut") on the black axis.
+int ConvertForGray(ByteReader& in, const ChunkPlaces& chunks, const ClutHeader& clut,
+                   Type0ColourContext& context) {
+  ColourInfoRecord& record = *context.info;
+  if (!chunks.Has(kMlut) || record.colourFlag != 0 || !IsColourType(record.lutType)) return kImgOk;
+  const size_t at = chunks.at[kMlut];
+  const size_t monoAt = at + fmt::kTableBase + in.U8At(at + fmt::kTableSkipOffset);
+  const ByteSpan mono = in.SpanAt(monoAt, size_t(record.gridCounts[0]));
+  if (in.Overran()) return kImgBadData;
+  if (!clut.fourInputs) return GrayDiagonal3(context, mono.data());
+  if (record.channels == 4 || record.channels == 8) return GrayAxis4Mono(context, mono.data());
+  return GrayAxis4Inverse(record);
+}
+
+// Document type 2 in colour needs the colour gray table ("cgry") and may carry a gray map ("gmcn").
+int ReadDocumentGrayChunks(ByteReader& in, const ChunkPlaces& chunks, int64_t grayBytes,
+                           Type0ColourContext& context) {
+  const ColourInfoRecord& record = *context.info;
+  const bool document2 = context.create.documentType == kDocumentType2;
+  if (document2 && record.colourFlag == 1) {
+    if (!chunks.Has(kCgry)) return kImgBadData;
+    if (context.create.documentVariant == 0) {
+      const size_t at = chunks.at[kCgry];
+      const size_t tableAt = at + fmt::kTableBase + in.U8At(at + fmt::kTableSkipOffset) +
+                             in.U8At(at + fmt::kTableExtraSkipOffset);
+      const ByteSpan table = in.SpanAt(tableAt, size_t(grayBytes));
+      if (in.Overran()) return kImgBadData;
+      std::copy(table.begin(), table.end(), context.grayTable);
+    }
+  }
+  context.grayMap[0] = 255;
+  if (chunks.Has(kGmcn) && document2) {
+    const ByteSpan map = in.SpanAt(chunks.at[kGmcn] + fmt::kGrayMapOffset, fmt::kGrayMapSize);
+    if (in.Overran()) return kImgBadData;
+    std::copy(map.begin(), map.end(), context.grayMap);
+  }
+  return kImgOk;
 }
 
 }  // namespace
@@ -170,7 +386,7 @@ int Clr0ReadFixedLut(Type0ColourContext& context, ByteSpan block) {
   record.mainLutNumber = context.mainLutNumber;
   record.firstHalftoneBlock = context.firstHalftoneBlock;
   std::fill(std::begin(record.encoding), std::end(record.encoding), -1);
-  context.lutKind = in.U8At(15);
+  context.lutKind = in.U8At(fmt::kKindOffset);
   const bool fourInputs = (context.lutKind & 0x80) != 0;
 
   const uint32_t attachedOffset = in.LE32At(16);
@@ -251,154 +467,22 @@ int Clr0ReadChunkedLut(Type0ColourContext& context, ByteSpan block) {
   record.firstHalftoneBlock = context.firstHalftoneBlock;
   record.smbId = context.smbId;
   record.secondColourOrMono = context.secondColourOrMono;
-  context.lutKind = in.U8At(15);
+  context.lutKind = in.U8At(fmt::kKindOffset);
 
-  const Directory directory = ReadDirectory(in);
-  if (!directory.valid) return kImgBadData;
-  // The last chunk of each tag wins; where each one sits is all the walk needs to keep.
-  enum Slot { kDncn, kHucn, kChcn, kDbg, kEncd, kClut, kMlut, kCgry, kGmcn, kMatrix, kGama, kEgry, kSlots };
-  size_t chunk[kSlots];
-  bool has[kSlots] = {};
-  const uint32_t densityTag = context.band.inkSystem != kInkOneBlack ? Tag("cdbg") : Tag("mdbg");
-  // Each chunk must hold its own fixed fields, no more: a gamma chunk is six bytes.
-  struct Known {
-    uint32_t tag;
-    Slot slot;
-    size_t size;
-  };
-  const Known known[] = {{Tag("dncn"), kDncn, 8},    {Tag("hucn"), kHucn, 7},    {Tag("chcn"), kChcn, 5},
-                         {densityTag, kDbg, 8},      {Tag("encd"), kEncd, 8},    {Tag("clut"), kClut, 10},
-                         {Tag("mlut"), kMlut, 8},    {Tag("cgry"), kCgry, 8},    {Tag("gmcn"), kGmcn, 262},
-                         {Tag("cspc"), kMatrix, 22}, {Tag("csin"), kMatrix, 22}, {Tag("gama"), kGama, 6},
-                         {Tag("egry"), kEgry, 14}};
-  for (uint32_t i = 0; i < directory.count; ++i) {
-    const uint32_t tag = in.LE32At(24 + 8 * size_t(i));
-    const size_t offset = in.LE32At(28 + 8 * size_t(i));
-    const Known* found = nullptr;
-    for (const Known& k : known) {
-      if (k.tag == tag) found = &k;
-    }
-    if (found == nullptr) continue;
-    const int slot = found->slot;
-    if (!in.Holds(offset, found->size)) return kImgBadData;
-    chunk[slot] = offset;
-    has[slot] = true;
-  }
-  if (!has[kClut]) return kImgBadData;
+  ChunkPlaces chunks;
+  const uint32_t densityTag = context.band.inkSystem != kInkOneBlack ? fmt::Tag("cdbg") : fmt::Tag("mdbg");
+  if (const int r = FindChunks(in, densityTag, chunks); r != kImgOk) return r;
+  if (!chunks.Has(kClut)) return kImgBadData;
+  const int32_t grayEncoding = ReadAdjustmentChunks(in, chunks, context);
 
-  if (has[kDncn]) {
-    for (int i = 0; i < 4; ++i) context.density[i] = static_cast<int16_t>(SByte(in, chunk[kDncn] + 4 + i));
-  }
-  if (has[kHucn]) {
-    for (int i = 0; i < 3; ++i) context.hue[i] = static_cast<int16_t>(SByte(in, chunk[kHucn] + 4 + i));
-  }
-  if (has[kChcn]) context.chroma = static_cast<int16_t>(SByte(in, chunk[kChcn] + 4));
-  if (has[kDbg]) {
-    record.densityBlack = in.SLE16At(chunk[kDbg] + 4);
-    record.densityWhite = in.SLE16At(chunk[kDbg] + 6);
-  }
-  int32_t grayEncoding = -1;
-  if (has[kEncd]) {
-    record.encoding[0] = in.U8At(chunk[kEncd] + 4);
-    record.encoding[2] = in.U8At(chunk[kEncd] + 5);
-    grayEncoding = in.U8At(chunk[kEncd] + 6);
-    record.encoding[1] = in.U8At(chunk[kEncd] + 7);
-  }
-  if (has[kMatrix]) {
-    for (int i = 0; i < 9; ++i) context.matrix1[i] = in.SLE16At(chunk[kMatrix] + 4 + 2 * size_t(i));
-  }
-  if (has[kGama]) context.gamma = in.LE16At(chunk[kGama] + 4);
+  ClutHeader clut;
+  if (const int r = ReadClutChunk(in, chunks.at[kClut], context, clut); r != kImgOk) return r;
+  if (const int r = ReadGrayCurveChunk(in, chunks, grayEncoding, record); r != kImgOk) return r;
 
-  // The table itself.
-  const size_t clut = chunk[kClut];
-  const bool fourInputs = in.U8At(clut + 4) != 3;
-  record.channels = in.U8At(clut + 5);
-  record.lutType = in.U8At(clut + 6) == 2 ? 1 : in.U8At(clut + 6);
-  for (int i = 0; i < 3; ++i) record.gridCounts[i] = in.U8At(clut + 7 + i);
-  record.gridCounts[3] = fourInputs ? in.U8At(clut + 10) : 1;
-  if (record.channels > kMaxLutChannels) return kImgBadData;
-  const size_t codesAt = clut + (fourInputs ? 11 : 10);
-  std::fill(std::begin(record.channelCodes), std::end(record.channelCodes), kNoChannelCode);
-  context.blackChannel = static_cast<int16_t>(record.channels - 1);
-  for (int32_t c = 0; c < record.channels; ++c) {
-    record.channelCodes[c] = in.U8At(codesAt + c);
-    if (record.channelCodes[c] == kBlackChannelCode) context.blackChannel = static_cast<int16_t>(c);
-  }
-  const int32_t n = record.gridCounts[0];
-  const size_t lists = codesAt + size_t(record.channels);
-  for (int axis = 0; axis < 3; ++axis) {
-    if (!ReadPoints(in, lists + size_t(axis) * n, record.gridCounts[axis], record.axisPoints[axis])) {
-      return kImgBadData;
-    }
-  }
-  if (fourInputs && !ReadPoints(in, lists + 3 * size_t(n), record.gridCounts[3], record.axisPoints[3])) {
-    return kImgBadData;
-  }
-  if (!LutShapeIsValid(record) || context.blackChannel < 0) return kImgBadData;
-  record.colourFlag = ColourFlag(context);
-  const size_t gridAt = lists + 3 * size_t(n) + (fourInputs ? size_t(record.gridCounts[3]) : 0);
-  if (const int r = CopyGrid(record, in, gridAt); r != kImgOk) return r;
-
-  // The gray curve.
-  if (has[kEgry]) {
-    GrayCurveRecord& curve = *record.grayCurve;
-    const size_t at = chunk[kEgry];
-    curve.channelCount = in.U8At(at + 5);
-    curve.levelCount = in.U8At(at + 7);
-    curve.tableGamma = in.LE16At(at + 8);
-    curve.kind = in.U8At(at + 10);
-    curve.encoding = grayEncoding;
-    const size_t levelsAt = at + 14 + size_t(curve.channelCount);
-    const size_t valuesAt = levelsAt + size_t(curve.levelCount);
-    const int64_t values = int64_t{curve.levelCount} * curve.channelCount;
-    if (curve.channelCount > kMaxLutChannels || !in.Holds(levelsAt, size_t(curve.levelCount)) ||
-        !in.Holds(valuesAt, size_t(values) * 2)) {
-      return kImgBadData;
-    }
-    for (int32_t i = 0; i < curve.levelCount; ++i) curve.levels[i] = in.U8At(levelsAt + i);
-    BufferRecord buffer{};
-    if (const int r = ImgAllocBuffer(buffer, values * 2, 1); r != kImgOk) return r;
-    curve.values = static_cast<uint16_t*>(buffer.pointer);
-    curve.valuesRaw = buffer.raw;
-    for (int64_t v = 0; v < values; ++v) curve.values[v] = in.LE16At(valuesAt + 2 * size_t(v));
-  } else if (const int r = ReleaseGrayCurve(record); r != kImgOk) {
-    return r;
-  }
-
-  const int64_t grayBytes = int64_t{n} * record.channels;
+  const int64_t grayBytes = int64_t{clut.counts[0]} * record.channels;
   if (const int r = AllocInto(grayBytes, context.grayTable, context.grayTableRaw); r != kImgOk) return r;
-
-  if (has[kMlut] && record.colourFlag == 0 && IsColourType(record.lutType)) {
-    const size_t monoAt = chunk[kMlut] + 8 + in.U8At(chunk[kMlut] + 7);
-    const ByteSpan mono = in.SpanAt(monoAt, size_t(n));
-    if (in.Overran()) return kImgBadData;
-    int r = kImgOk;
-    if (!fourInputs) {
-      r = GrayDiagonal3(context, mono.data());
-    } else if (record.channels == 4 || record.channels == 8) {
-      r = GrayAxis4Mono(context, mono.data());
-    } else {
-      r = GrayAxis4Inverse(record);
-    }
-    if (r != kImgOk) return r;
-  }
-
-  const int32_t documentType = context.create.documentType;
-  if (documentType == kDocumentType2 && record.colourFlag == 1) {
-    if (!has[kCgry]) return kImgBadData;
-    if (context.create.documentVariant == 0) {
-      const size_t at = chunk[kCgry] + 8 + in.U8At(chunk[kCgry] + 7) + in.U8At(chunk[kCgry] + 5);
-      const ByteSpan table = in.SpanAt(at, size_t(grayBytes));
-      if (in.Overran()) return kImgBadData;
-      std::copy(table.begin(), table.end(), context.grayTable);
-    }
-  }
-  context.grayMap[0] = 255;
-  if (has[kGmcn] && documentType == kDocumentType2) {
-    const ByteSpan map = in.SpanAt(chunk[kGmcn] + 6, 256);
-    if (in.Overran()) return kImgBadData;
-    std::copy(map.begin(), map.end(), context.grayMap);
-  }
+  if (const int r = ConvertForGray(in, chunks, clut, context); r != kImgOk) return r;
+  if (const int r = ReadDocumentGrayChunks(in, chunks, grayBytes, context); r != kImgOk) return r;
   return in.Overran() ? kImgBadData : kImgOk;
 }
 
@@ -407,12 +491,13 @@ int Clr0ReadClut(Type0ColourContext& context, ByteSpan block, int which) {
   ByteReader in(block);
   const Directory directory = ReadDirectory(in);
   for (uint32_t i = 0; i < directory.count; ++i) {
-    if (in.LE32At(24 + 8 * size_t(i)) != Tag("clut")) continue;
-    const size_t at = in.LE32At(28 + 8 * size_t(i));
-    clut.channels = in.U8At(at + 5);
-    for (int axis = 0; axis < 3; ++axis) clut.counts[axis] = in.U8At(at + 7 + axis);
+    const DirectoryEntry entry = ReadDirectoryEntry(in, i);
+    if (entry.tag != fmt::Tag("clut")) continue;
+    const size_t at = entry.offset;
+    clut.channels = in.U8At(at + fmt::kClutChannelsOffset);
+    for (int axis = 0; axis < 3; ++axis) clut.counts[axis] = in.U8At(at + fmt::kClutCountsOffset + axis);
     if (clut.channels < 3 || clut.channels > kMaxLutChannels) return kImgBadData;
-    size_t p = at + 10 + size_t(clut.channels);
+    size_t p = at + fmt::kClutCodes3Offset + size_t(clut.channels);
     for (int axis = 0; axis < 3; ++axis) {
       const int32_t count = clut.counts[axis];
       if (count < 2 || count > kMaxAxisPoints || !in.Holds(p, size_t(count))) return kImgBadData;
@@ -441,15 +526,18 @@ int Clr0ReadClutGamma(Type0ColourContext& context, ByteSpan block) {
   const Directory directory = ReadDirectory(in);
   bool matrix = false, gamma = false;
   for (uint32_t i = 0; i < directory.count; ++i) {
-    const uint32_t tag = in.LE32At(24 + 8 * size_t(i));
-    const size_t at = in.LE32At(28 + 8 * size_t(i));
-    if (tag == Tag("clut")) {
-      if (!in.Holds(at, 22)) return kImgBadData;
-      for (int k = 0; k < 9; ++k) context.matrix2[k] = in.SLE16At(at + 4 + 2 * size_t(k));
+    const DirectoryEntry entry = ReadDirectoryEntry(in, i);
+    const size_t at = entry.offset;
+    if (entry.tag == fmt::Tag("clut")) {
+      // Here the "clut" chunk carries matrix 2 where a table's header would be.
+      if (!in.Holds(at, fmt::kMatrixChunkSize)) return kImgBadData;
+      for (int k = 0; k < fmt::kMatrixValues; ++k)
+        context.matrix2[k] = in.SLE16At(at + fmt::kMatrixOffset + 2 * size_t(k));
       matrix = true;
-    } else if (tag == Tag("gama")) {
-      if (!in.Holds(at, 5)) return kImgBadData;
-      context.preGamma = in.U8At(at + 4);
+    } else if (entry.tag == fmt::Tag("gama")) {
+      // The pre-conversion gamma is one byte.
+      if (!in.Holds(at, fmt::kFieldsOffset + 1)) return kImgBadData;
+      context.preGamma = in.U8At(at + fmt::kFieldsOffset);
       gamma = true;
     }
   }

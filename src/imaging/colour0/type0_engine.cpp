@@ -4,6 +4,7 @@
 
 #include "imaging/colour0/adjustments.h"
 #include "imaging/colour0/id_correction.h"
+#include "imaging/colour0/lut_format.h"
 #include "imaging/colour0/lut_tables.h"
 #include "imaging/colour0/type0_context.h"
 #include "imaging/common/curve_block.h"
@@ -97,7 +98,8 @@ int EndSteps(Type0ColourContext& context) {
 int LoadMainLut(Type0ColourContext& context, ByteSpan block, int32_t& next) {
   ColourInfoRecord& record = *context.info;
   context.loadState = kClr0StateCorrection;
-  const bool chunked = block.size() > 15 && block[15] == '5';
+  const bool chunked =
+      block.size() > lut_format::kKindOffset && block[lut_format::kKindOffset] == lut_format::kChunkedKind;
   if (const int r = chunked ? Clr0ReadChunkedLut(context, block) : Clr0ReadFixedLut(context, block);
       r != kImgOk) {
     return r;
