@@ -31,44 +31,44 @@ IOHandler::IOHandler(uint32_t, PortStatusCallback, uint32_t, const char*) {
   TransportRecord record{};
   const int32_t loaded = LoadTransport();
   const std::string printer = PrinterName(true);
-  if (loaded == 0) initXprt_(record, 0, 0, printer.c_str());
+  if (loaded == 0) mInitXprt(record, 0, 0, printer.c_str());
 
   // The status library lives in the system folder (on POSIX, found like the transport).
-  if (status_.LoadSystemLibrary(kStatusLibrary)) {
-    twInitialize_ = status_.Entry<TwPlainFn>("TWInitialize");
-    twRelease_ = status_.Entry<TwPlainFn>("TWRelease");
-    twGetDeviceId_ = status_.Entry<TwListFn>("TWGetDeviceID");
-    twGetAvailableChannel_ = status_.Entry<TwListFn>("TWGetAvailableChannel");
-    twOpenChannel_ = status_.Entry<TwOpenFn>("TWOpenChannel");
-    twCloseChannel_ = status_.Entry<TwCloseFn>("TWCloseChannel");
-    twGetStatus_ = status_.Entry<TwStatusFn>("TWGetStatus");
-    if (twInitialize_ && twInitialize_() == 0) statusInitialised_ = true;
+  if (mStatus.LoadSystemLibrary(kStatusLibrary)) {
+    mTwInitialize = mStatus.Entry<TwPlainFn>("TWInitialize");
+    mTwRelease = mStatus.Entry<TwPlainFn>("TWRelease");
+    mTwGetDeviceId = mStatus.Entry<TwListFn>("TWGetDeviceID");
+    mTwGetAvailableChannel = mStatus.Entry<TwListFn>("TWGetAvailableChannel");
+    mTwOpenChannel = mStatus.Entry<TwOpenFn>("TWOpenChannel");
+    mTwCloseChannel = mStatus.Entry<TwCloseFn>("TWCloseChannel");
+    mTwGetStatus = mStatus.Entry<TwStatusFn>("TWGetStatus");
+    if (mTwInitialize && mTwInitialize() == 0) mStatusInitialised = true;
   }
 }
 
 IOHandler::~IOHandler() {
-  if (disposeXprt_) disposeXprt_(0);
-  transport_.Unload();
-  if (statusInitialised_ && twRelease_ && twRelease_() > 0) statusInitialised_ = false;
-  status_.Unload();
+  if (mDisposeXprt) mDisposeXprt(0);
+  mTransport.Unload();
+  if (mStatusInitialised && mTwRelease && mTwRelease() > 0) mStatusInitialised = false;
+  mStatus.Unload();
 }
 
 int32_t IOHandler::LoadTransport() {
-  initXprt_ = nullptr;
-  disposeXprt_ = nullptr;
-  openXprt_ = nullptr;
-  closeXprt_ = nullptr;
-  writeXprt_ = nullptr;
-  statusXprt_ = nullptr;
-  if (!transport_.LoadByName(kTransportLibrary)) return -1;
+  mInitXprt = nullptr;
+  mDisposeXprt = nullptr;
+  mOpenXprt = nullptr;
+  mCloseXprt = nullptr;
+  mWriteXprt = nullptr;
+  mStatusXprt = nullptr;
+  if (!mTransport.LoadByName(kTransportLibrary)) return -1;
   // Resolved in order; the first one missing leaves the later ones unresolved, so none is called.
-  if (!(initXprt_ = transport_.Entry<InitFn>("Init_Xprt"))) return -1;
-  if (!(disposeXprt_ = transport_.Entry<CloseFn>("Dispose_Xprt"))) return -1;
-  if (!(openXprt_ = transport_.Entry<OpenFn>("Open_Xprt"))) return -1;
-  if (!(closeXprt_ = transport_.Entry<CloseFn>("Close_Xprt"))) return -1;
-  if (!(writeXprt_ = transport_.Entry<WriteFn>("Write_Xprt"))) return -1;
-  statusXprt_ = transport_.Entry<StatusXprtFn>("Status_Xprt");
-  return statusXprt_ ? 0 : -1;
+  if (!(mInitXprt = mTransport.Entry<InitFn>("Init_Xprt"))) return -1;
+  if (!(mDisposeXprt = mTransport.Entry<CloseFn>("Dispose_Xprt"))) return -1;
+  if (!(mOpenXprt = mTransport.Entry<OpenFn>("Open_Xprt"))) return -1;
+  if (!(mCloseXprt = mTransport.Entry<CloseFn>("Close_Xprt"))) return -1;
+  if (!(mWriteXprt = mTransport.Entry<WriteFn>("Write_Xprt"))) return -1;
+  mStatusXprt = mTransport.Entry<StatusXprtFn>("Status_Xprt");
+  return mStatusXprt ? 0 : -1;
 }
 
 int32_t IOHandler::Open(int32_t channel) {
@@ -77,31 +77,31 @@ int32_t IOHandler::Open(int32_t channel) {
     TransportOpenParams params{};
     params.words[1] = 0;
     params.words[2] = 3;
-    const int32_t answer = openXprt_(&params);
+    const int32_t answer = mOpenXprt(&params);
     return answer < 0 ? answer : 0;
   }
-  if (!statusInitialised_ || !twGetDeviceId_ || !twGetAvailableChannel_ || !twOpenChannel_) return 0;
+  if (!mStatusInitialised || !mTwGetDeviceId || !mTwGetAvailableChannel || !mTwOpenChannel) return 0;
   const std::string printer = PrinterName(false);
   int32_t size = 0;
-  twGetDeviceId_(1, printer.c_str(), nullptr, &size);
+  mTwGetDeviceId(1, printer.c_str(), nullptr, &size);
   if (size <= 0 || size > (1 << 20)) return -1;
   std::vector<uint8_t> deviceId(static_cast<size_t>(size));
-  int32_t answer = twGetDeviceId_(1, printer.c_str(), deviceId.data(), &size);
+  int32_t answer = mTwGetDeviceId(1, printer.c_str(), deviceId.data(), &size);
   if (answer < 0) return answer;
   size = 0;
-  twGetAvailableChannel_(1, printer.c_str(), nullptr, &size);
+  mTwGetAvailableChannel(1, printer.c_str(), nullptr, &size);
   if (size <= 0 || size > (1 << 20)) return -1;
   std::vector<StatusChannelEntry> channels((static_cast<size_t>(size) + sizeof(StatusChannelEntry) - 1) /
                                            sizeof(StatusChannelEntry));
-  const int32_t n = twGetAvailableChannel_(1, printer.c_str(), channels.data(), &size);
+  const int32_t n = mTwGetAvailableChannel(1, printer.c_str(), channels.data(), &size);
   if (n < 0) return n;
   // Never trust a count beyond the list we were given.
   const size_t usable = std::min(static_cast<size_t>(n), channels.size());
   for (size_t i = 0; i < usable; ++i) {
     if ((channels[i].flags & kStatusChannelFlags) != kStatusChannelFlags) continue;
-    const int32_t handle = twOpenChannel_(1, printer.c_str(), channels[i].channel);
+    const int32_t handle = mTwOpenChannel(1, printer.c_str(), channels[i].channel);
     if (handle < 0) return handle;
-    statusChannel_ = handle;
+    mStatusChannel = handle;
     break;
   }
   return n;
@@ -109,13 +109,13 @@ int32_t IOHandler::Open(int32_t channel) {
 
 int32_t IOHandler::Close(int32_t channel) {
   if (channel != kStatusChannel) {
-    if (closeXprt_) closeXprt_(0);
+    if (mCloseXprt) mCloseXprt(0);
     return 0;
   }
-  if (!twCloseChannel_) return -1;
-  if (statusChannel_ == 0) return 0;
-  const int32_t answer = twCloseChannel_(statusChannel_);
-  statusChannel_ = 0;
+  if (!mTwCloseChannel) return -1;
+  if (mStatusChannel == 0) return 0;
+  const int32_t answer = mTwCloseChannel(mStatusChannel);
+  mStatusChannel = 0;
   return answer < 0 ? -1 : 0;
 }
 
@@ -127,7 +127,7 @@ int32_t IOHandler::Write(const uint8_t* data, int32_t* length) {
   const int32_t total = length ? *length : 0;
   if (total <= 0) return 0;
   for (int busyTries = 0;; ++busyTries) {
-    const int32_t answer = writeXprt_(data, total);
+    const int32_t answer = mWriteXprt(data, total);
     if (answer >= 0) return 0;
     if (answer != kPortBusy) return answer;
     if (busyTries >= kPortBusyWriteRetries) return kPortBusy;
@@ -136,9 +136,9 @@ int32_t IOHandler::Write(const uint8_t* data, int32_t* length) {
 }
 
 int32_t IOHandler::GetStatus(uint8_t* buffer) {
-  if (!twGetStatus_) return -1;
+  if (!mTwGetStatus) return -1;
   int32_t size = kStatusReplySize;
-  const int32_t answer = twGetStatus_(statusChannel_, buffer, &size);
+  const int32_t answer = mTwGetStatus(mStatusChannel, buffer, &size);
   return answer < 0 ? -1 : answer;
 }
 

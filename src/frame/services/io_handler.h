@@ -65,7 +65,7 @@ class IOHandler {
   // 0 when the transport and all its entry points are there, else -1.
   virtual int32_t LoadTransport();
 
-  bool HasTransport() const { return initXprt_ && disposeXprt_ && openXprt_ && closeXprt_ && writeXprt_; }
+  bool HasTransport() const { return mInitXprt && mDisposeXprt && mOpenXprt && mCloseXprt && mWriteXprt; }
 
  private:
   using InitFn = int32_t (*)(TransportRecord, int32_t, int32_t, const char*);
@@ -79,24 +79,24 @@ class IOHandler {
   using TwCloseFn = int32_t (*)(int32_t);
   using TwStatusFn = int32_t (*)(int32_t, uint8_t*, int32_t*);
 
-  platform::Library transport_;
-  InitFn initXprt_ = nullptr;
-  CloseFn disposeXprt_ = nullptr;
-  OpenFn openXprt_ = nullptr;
-  CloseFn closeXprt_ = nullptr;
-  WriteFn writeXprt_ = nullptr;
-  StatusXprtFn statusXprt_ = nullptr;
+  platform::Library mTransport;
+  InitFn mInitXprt = nullptr;
+  CloseFn mDisposeXprt = nullptr;
+  OpenFn mOpenXprt = nullptr;
+  CloseFn mCloseXprt = nullptr;
+  WriteFn mWriteXprt = nullptr;
+  StatusXprtFn mStatusXprt = nullptr;
 
-  platform::Library status_;
-  bool statusInitialised_ = false;
-  TwPlainFn twInitialize_ = nullptr;
-  TwPlainFn twRelease_ = nullptr;
-  TwListFn twGetDeviceId_ = nullptr;
-  TwListFn twGetAvailableChannel_ = nullptr;
-  TwOpenFn twOpenChannel_ = nullptr;
-  TwCloseFn twCloseChannel_ = nullptr;
-  TwStatusFn twGetStatus_ = nullptr;
-  int32_t statusChannel_ = 0;
+  platform::Library mStatus;
+  bool mStatusInitialised = false;
+  TwPlainFn mTwInitialize = nullptr;
+  TwPlainFn mTwRelease = nullptr;
+  TwListFn mTwGetDeviceId = nullptr;
+  TwListFn mTwGetAvailableChannel = nullptr;
+  TwOpenFn mTwOpenChannel = nullptr;
+  TwCloseFn mTwCloseChannel = nullptr;
+  TwStatusFn mTwGetStatus = nullptr;
+  int32_t mStatusChannel = 0;
 };
 
 }  // namespace korvane

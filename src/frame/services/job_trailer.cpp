@@ -86,17 +86,17 @@ void JobTrailerTexts::Build(const CResourceFolder& folder, const TrailerJob& job
   if (job.cmykProfile <= 0) {
     profile = "Profile[CMYK:!! Off";
   } else {
-    ReadName(folder, kCmykProfileTable, job.cmykProfile, lastName_);
+    ReadName(folder, kCmykProfileTable, job.cmykProfile, mLastName);
     profile =
-        CheckUseProfile(folder, lastName_.c_str()) == 1 ? "Profile[CMYK:" + lastName_ : "Profile[CMYK!!None";
+        CheckUseProfile(folder, mLastName.c_str()) == 1 ? "Profile[CMYK:" + mLastName : "Profile[CMYK!!None";
   }
   if (job.rgbProfile <= 0) {
     rgb = "RGB:!! Off";
   } else {
-    ReadName(folder, kRgbProfileTable, job.rgbProfile, lastName_);
+    ReadName(folder, kRgbProfileTable, job.rgbProfile, mLastName);
     const bool usable =
-        CheckUseProfile(folder, lastName_.c_str()) == 1 || CheckUseLUT(folder, lastName_.c_str()) == 1;
-    rgb = usable ? "RGB:" + lastName_ : "RGB!!None ID=" + std::to_string(job.rgbProfile);
+        CheckUseProfile(folder, mLastName.c_str()) == 1 || CheckUseLUT(folder, mLastName.c_str()) == 1;
+    rgb = usable ? "RGB:" + mLastName : "RGB!!None ID=" + std::to_string(job.rgbProfile);
   }
   if (job.blackInk != 0 && job.blackInk != 10) {
     const std::string code = Str(folder, kMediaCodeTable, job.mappedMedia, found);
@@ -104,13 +104,13 @@ void JobTrailerTexts::Build(const CResourceFolder& folder, const TrailerJob& job
     if (code.empty() || code[0] != '-') {
       int32_t n = 0;
       for (size_t i = 0; i < 3; ++i) n = n * 10 + (i < code.size() ? code[i] - '0' : -'0');
-      ReadName(folder, kMediaCodeProfileTable, n, lastName_);
+      ReadName(folder, kMediaCodeProfileTable, n, mLastName);
     }
   } else {
-    ReadName(folder, kMediaProfileTable, job.mappedMedia, lastName_);
+    ReadName(folder, kMediaProfileTable, job.mappedMedia, mLastName);
   }
-  media = CheckUseProfile(folder, lastName_.c_str()) == 1
-              ? "Media:" + lastName_ + "]"
+  media = CheckUseProfile(folder, mLastName.c_str()) == 1
+              ? "Media:" + mLastName + "]"
               : "Media!!None ID=" + std::to_string(job.mediaIndex) + "]";
 }
 

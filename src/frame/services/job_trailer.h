@@ -47,7 +47,7 @@ class JobTrailerTexts {
   std::string font = "HeiseiMin-W3-UniJIS-UTF8-H";
 
  private:
-  std::string lastName_;  // the name composed last, which a media code of "-" leaves in place
+  std::string mLastName;  // the name composed last, which a media code of "-" leaves in place
 };
 
 // The snippet, at most kJobTrailerBufferSize - 1 characters.

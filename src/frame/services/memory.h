@@ -23,17 +23,17 @@ struct MemFreeDeleter {
 class MemBlock {
  public:
   MemBlock() = default;
-  MemBlock(uint8_t* data, size_t size) : data_(data), size_(size) {}
-  explicit operator bool() const { return data_ != nullptr; }
-  uint8_t* data() const { return data_.get(); }
-  size_t size() const { return size_; }
-  std::span<const uint8_t> bytes() const { return {data_.get(), size_}; }
-  const char* text() const { return reinterpret_cast<const char*>(data_.get()); }
-  uint8_t* release() { return data_.release(); }
+  MemBlock(uint8_t* data, size_t size) : mData(data), mSize(size) {}
+  explicit operator bool() const { return mData != nullptr; }
+  uint8_t* data() const { return mData.get(); }
+  size_t size() const { return mSize; }
+  std::span<const uint8_t> bytes() const { return {mData.get(), mSize}; }
+  const char* text() const { return reinterpret_cast<const char*>(mData.get()); }
+  uint8_t* release() { return mData.release(); }
 
  private:
-  std::unique_ptr<uint8_t, MemFreeDeleter> data_;
-  size_t size_ = 0;
+  std::unique_ptr<uint8_t, MemFreeDeleter> mData;
+  size_t mSize = 0;
 };
 
 // Copies length bytes (overlap allowed); answers length.

@@ -13,10 +13,10 @@ namespace korvane {
 
 CPreviewWriter::CPreviewWriter(const CResourceFolder& folder, const UIGroup* ppdTable,
                                std::string programFolder)
-    : folder_(folder), ppdTable_(ppdTable), programFolder_(std::move(programFolder)), cmykTable_(256 * 256) {
+    : mFolder(folder), mPpdTable(ppdTable), mProgramFolder(std::move(programFolder)), mCmykTable(256 * 256) {
   for (int a = 0; a < 256; ++a) {
     for (int b = 0; b < 256; ++b) {
-      cmykTable_[static_cast<size_t>(a) * 256 + static_cast<size_t>(b)] =
+      mCmykTable[static_cast<size_t>(a) * 256 + static_cast<size_t>(b)] =
           static_cast<uint8_t>((255 - a) * (255 - b) / 255);
     }
   }
@@ -26,25 +26,25 @@ CPreviewWriter::CPreviewWriter(const CResourceFolder& folder, const UIGroup* ppd
     : CPreviewWriter(folder, ppdTable, HostProgramFolder()) {}
 
 CPreviewWriter::~CPreviewWriter() {
-  if (page_) std::fclose(page_);
+  if (mPage) std::fclose(mPage);
 }
 
 int32_t CPreviewWriter::OpenPage(int32_t previewId, int32_t page) {
-  if (page_) {
-    std::fclose(page_);
-    page_ = nullptr;
+  if (mPage) {
+    std::fclose(mPage);
+    mPage = nullptr;
   }
   // Paths are built whole, not in fixed buffers: a deep program folder must still work.
-  jobFolder_ = programFolder_ + "\\" + "PreviewDir\\" + "1" + "\\" + std::to_string(previewId);
-  platform::MakeDirectory(jobFolder_);  // only the job's own level; PreviewDir\1 must exist
+  mJobFolder = mProgramFolder + "\\" + "PreviewDir\\" + "1" + "\\" + std::to_string(previewId);
+  platform::MakeDirectory(mJobFolder);  // only the job's own level; PreviewDir\1 must exist
   char number[16];
   std::snprintf(number, sizeof number, "%04d", static_cast<int>(page));
-  pagePath_ = jobFolder_ + "\\" + number + ".RAW";
-  page_ = std::fopen(platform::NativePath(pagePath_).c_str(), "wb");
-  if (!page_) return -1;
+  mPagePath = mJobFolder + "\\" + number + ".RAW";
+  mPage = std::fopen(platform::NativePath(mPagePath).c_str(), "wb");
+  if (!mPage) return -1;
   // Each band goes out in one write of its own, so a device that refuses it is seen at that band,
   // not lost in a buffer that only fails when the page is closed.
-  std::setvbuf(page_, nullptr, _IONBF, 0);
+  std::setvbuf(mPage, nullptr, _IONBF, 0);
   return 0;
 }
 
@@ -53,8 +53,8 @@ int32_t CPreviewWriter::WriteBand(const uint8_t* data, char kind, int32_t width,
   if (!data || width <= 0 || lines <= 0) return 0;
   const size_t w = static_cast<size_t>(width);
   const size_t rows = static_cast<size_t>(lines);
-  band_.assign(w * rows * 3 + 4, 0);
-  uint8_t* out = band_.data();
+  mBand.assign(w * rows * 3 + 4, 0);
+  uint8_t* out = mBand.data();
   if (kind == 'G') {
     const size_t rowBytes = static_cast<size_t>(std::max(stride, width));
     for (size_t y = 0; y < rows; ++y) {
@@ -83,28 +83,28 @@ int32_t CPreviewWriter::WriteBand(const uint8_t* data, char kind, int32_t width,
         continue;
       }
       const size_t black = p[3];
-      *out++ = cmykTable_[p[0] * 256u + black];
-      *out++ = cmykTable_[p[1] * 256u + black];
-      *out++ = cmykTable_[p[2] * 256u + black];
+      *out++ = mCmykTable[p[0] * 256u + black];
+      *out++ = mCmykTable[p[1] * 256u + black];
+      *out++ = mCmykTable[p[2] * 256u + black];
     }
   }
   const size_t bytes = w * rows * 3;
-  if (!page_ || std::fwrite(band_.data(), 1, bytes, page_) != bytes) return -1;
+  if (!mPage || std::fwrite(mBand.data(), 1, bytes, mPage) != bytes) return -1;
   return static_cast<int32_t>(bytes);
 }
 
 int32_t CPreviewWriter::ClosePage() {
-  if (!page_) return 1;
-  std::fclose(page_);
-  page_ = nullptr;
-  ++pagesClosed_;
+  if (!mPage) return 1;
+  std::fclose(mPage);
+  mPage = nullptr;
+  ++mPagesClosed;
   return 0;
 }
 
 int32_t CPreviewWriter::TrimPage(int64_t imageBytes) {
   if (imageBytes > kPreviewTrimLimit) return -1;
   if (imageBytes < 0) return 0;
-  const std::string native = platform::NativePath(pagePath_);
+  const std::string native = platform::NativePath(mPagePath);
   auto bytes = platform::ReadWholeFile(native);
   if (!bytes || bytes->empty()) return 0;
   // A page whose bands fell short is filled out with paper.
@@ -116,10 +116,10 @@ int32_t CPreviewWriter::TrimPage(int64_t imageBytes) {
 std::string CPreviewWriter::PaperName(int32_t width, int32_t height) const {
   int32_t w = 0;
   int32_t h = 0;
-  for (int16_t k = 1; GetPaperSize(folder_, w, h, k) == 0; ++k) {
+  for (int16_t k = 1; GetPaperSize(mFolder, w, h, k) == 0; ++k) {
     if ((width == w && height == h) || (width == h && height == w)) {
       std::string name;
-      GetPageSizeName(ppdTable_, k - 1, name);
+      GetPageSizeName(mPpdTable, k - 1, name);
       return name;
     }
   }
@@ -128,7 +128,7 @@ std::string CPreviewWriter::PaperName(int32_t width, int32_t height) const {
 
 void CPreviewWriter::AddPageEntry(const PreviewPageInfo& page, int32_t pageNumber) {
   if (pageNumber < 1) return;
-  entries_.resize(static_cast<size_t>(pageNumber) * kPreviewRecordSize, 0);
+  mEntries.resize(static_cast<size_t>(pageNumber) * kPreviewRecordSize, 0);
   ByteWriter record;
   record.BE32(0);
   record.BE32(static_cast<uint32_t>(static_cast<int64_t>(page.pixelWidth) * page.pixelHeight * 3));
@@ -151,18 +151,18 @@ void CPreviewWriter::AddPageEntry(const PreviewPageInfo& page, int32_t pageNumbe
   record.Fill(0, 31 - n);
   record.BE32(static_cast<uint32_t>(w));
   record.BE32(static_cast<uint32_t>(h));
-  std::memcpy(entries_.data() + (static_cast<size_t>(pageNumber) - 1) * kPreviewRecordSize,
+  std::memcpy(mEntries.data() + (static_cast<size_t>(pageNumber) - 1) * kPreviewRecordSize,
               record.bytes().data(), kPreviewRecordSize);
 }
 
 int32_t CPreviewWriter::WriteIndex() {
-  const size_t pages = std::min(static_cast<size_t>(pagesClosed_), entries_.size() / kPreviewRecordSize);
+  const size_t pages = std::min(static_cast<size_t>(mPagesClosed), mEntries.size() / kPreviewRecordSize);
   ByteWriter index;
   index.U8(1);
   index.BE32(static_cast<uint32_t>(9 + kPreviewRecordSize * pages));
   index.BE32(static_cast<uint32_t>(pages));
-  index.Bytes(std::span<const uint8_t>(entries_.data(), pages * kPreviewRecordSize));
-  const std::string path = jobFolder_ + "\\" + "PrevInfo.DAT";
+  index.Bytes(std::span<const uint8_t>(mEntries.data(), pages * kPreviewRecordSize));
+  const std::string path = mJobFolder + "\\" + "PrevInfo.DAT";
   return platform::WriteFileAtomically(platform::NativePath(path), index.bytes()) ? 0 : -1;
 }
 

@@ -47,23 +47,23 @@ class CPreviewWriter {
   // 0, or -1 when the index cannot be written.
   int32_t WriteIndex();
 
-  const std::string& JobFolder() const { return jobFolder_; }
-  const std::string& PagePath() const { return pagePath_; }
-  int32_t PagesClosed() const { return pagesClosed_; }
+  const std::string& JobFolder() const { return mJobFolder; }
+  const std::string& PagePath() const { return mPagePath; }
+  int32_t PagesClosed() const { return mPagesClosed; }
 
  private:
   std::string PaperName(int32_t width, int32_t height) const;
 
-  const CResourceFolder& folder_;
-  const UIGroup* ppdTable_;
-  std::string programFolder_;
-  std::FILE* page_ = nullptr;
-  int32_t pagesClosed_ = 0;
-  std::vector<uint8_t> entries_;
-  std::vector<uint8_t> band_;
-  std::string jobFolder_;
-  std::string pagePath_;
-  std::vector<uint8_t> cmykTable_;  // [a][b] = (255 - a) * (255 - b) / 255
+  const CResourceFolder& mFolder;
+  const UIGroup* mPpdTable;
+  std::string mProgramFolder;
+  std::FILE* mPage = nullptr;
+  int32_t mPagesClosed = 0;
+  std::vector<uint8_t> mEntries;
+  std::vector<uint8_t> mBand;
+  std::string mJobFolder;
+  std::string mPagePath;
+  std::vector<uint8_t> mCmykTable;  // [a][b] = (255 - a) * (255 - b) / 255
 };
 
 }  // namespace korvane

@@ -89,22 +89,22 @@ bool SerialNamesAKey(const std::string& serial) {
 
 int32_t PrinterStatus::GetStatusRecords(StatusRecordImage* status, InkRecordImage* ink) const {
   if (status) {
-    status->state = state_.load(std::memory_order_relaxed);
-    status->copiesLeft = copiesLeft_.load(std::memory_order_relaxed);
-    status->progress = progress_.load(std::memory_order_relaxed);
-    status->printerStatus = printerStatus_.load(std::memory_order_relaxed);
-    status->errorCode = errorCode_.load(std::memory_order_relaxed);
-    std::memcpy(status->message, message_, 255);
+    status->state = mState.load(std::memory_order_relaxed);
+    status->copiesLeft = mCopiesLeft.load(std::memory_order_relaxed);
+    status->progress = mProgress.load(std::memory_order_relaxed);
+    status->printerStatus = mPrinterStatus.load(std::memory_order_relaxed);
+    status->errorCode = mErrorCode.load(std::memory_order_relaxed);
+    std::memcpy(status->message, mMessage, 255);
     status->message[255] = '\0';
   }
   if (ink) {
-    ink->hasInkData = hasInkData_.load(std::memory_order_relaxed);
-    ink->inkCount = inkCount_.load(std::memory_order_relaxed);
-    ink->blackInkType = blackInkType_.load(std::memory_order_relaxed);
-    for (size_t i = 0; i < levels_.size(); ++i) ink->levels[i] = levels_[i].load(std::memory_order_relaxed);
-    ink->field13 = field13_.load(std::memory_order_relaxed);
+    ink->hasInkData = mHasInkData.load(std::memory_order_relaxed);
+    ink->inkCount = mInkCount.load(std::memory_order_relaxed);
+    ink->blackInkType = mBlackInkType.load(std::memory_order_relaxed);
+    for (size_t i = 0; i < mLevels.size(); ++i) ink->levels[i] = mLevels[i].load(std::memory_order_relaxed);
+    ink->field13 = mField13.load(std::memory_order_relaxed);
     std::memset(ink->serial, 0, sizeof ink->serial);
-    std::memcpy(ink->serial, serial_.data(), std::min(serial_.size(), sizeof ink->serial - 1));
+    std::memcpy(ink->serial, mSerial.data(), std::min(mSerial.size(), sizeof ink->serial - 1));
   }
   return 0;
 }
@@ -112,23 +112,23 @@ int32_t PrinterStatus::GetStatusRecords(StatusRecordImage* status, InkRecordImag
 void PrinterStatus::SetStatusField(int32_t code, int32_t value, const char* text) {
   switch (code) {
     case kStatusState:
-      state_ = value;
+      mState = value;
       break;
     case kStatusCopiesLeft:
-      copiesLeft_ = value;
+      mCopiesLeft = value;
       break;
     case kStatusProgress:
-      progress_ = value;
+      mProgress = value;
       break;
     case kStatusPrinterStatus:
-      printerStatus_ = value;
+      mPrinterStatus = value;
       break;
     case kStatusErrorCode:
-      errorCode_ = value;
+      mErrorCode = value;
       break;
     case kStatusMessage:
-      std::memset(message_, 0, sizeof message_);
-      if (value == 0 && text) std::strncpy(message_, text, sizeof message_ - 1);
+      std::memset(mMessage, 0, sizeof mMessage);
+      if (value == 0 && text) std::strncpy(mMessage, text, sizeof mMessage - 1);
       break;
     default:
       break;
@@ -138,7 +138,7 @@ void PrinterStatus::SetStatusField(int32_t code, int32_t value, const char* text
 int32_t PrinterStatus::QueryPrinterStatus(IOHandler* io, StatusRecordImage* status, InkRecordImage* ink) {
   uint8_t reply[kStatusReplySize] = {};
   std::memcpy(reply, kNoReply.data(), kNoReply.size());
-  if (io && !inStatusCallback_) {
+  if (io && !mInStatusCallback) {
     if (io->GetStatus(reply) == -1) {
       io->Open(kStatusChannel);
       io->GetStatus(reply);
@@ -158,7 +158,7 @@ int32_t PrinterStatus::ParseStatusReply(std::span<const uint8_t> reply) {
 
 void PrinterStatus::SetErrorMessage(int32_t code) {
   std::string text;
-  if (folder_.ReadQuotedString(text, kErrorMessageTable, code == 0 ? 8 : code) != 0) text.clear();
+  if (mFolder.ReadQuotedString(text, kErrorMessageTable, code == 0 ? 8 : code) != 0) text.clear();
   SetStatusField(kStatusMessage, 0, text.c_str());
 }
 
@@ -181,42 +181,42 @@ int32_t PrinterStatus::ParseTextStatus(std::span<const uint8_t> reply) {
   // Pairs cut off by the reply's end read zero bytes, never what lies past the reply.
   const int32_t iq = FindText(whole, n, "IQ:");
   if (iq < 0 || static_cast<size_t>(iq) + 6 > n) return -1;
-  hasInkData_ = 1;
-  inkCount_ = 8;
-  blackInkType_ = kBlackInkPhoto;
+  mHasInkData = 1;
+  mInkCount = 8;
+  mBlackInkType = kBlackInkPhoto;
   constexpr int kPairOrder[kInkPairs] = {kInkBlack,        kInkCyan,       kInkMagenta,  kInkYellow,
                                          kInkLightMagenta, kInkLightBlack, kInkLightCyan};
   for (int i = 0; i < kInkPairs; ++i) {
-    levels_[static_cast<size_t>(kPairOrder[i])] =
+    mLevels[static_cast<size_t>(kPairOrder[i])] =
         HexByte(in, static_cast<size_t>(iq) + 3 + 2 * static_cast<size_t>(i));
   }
-  levels_[kInkLightLightBlack] = 0;
+  mLevels[kInkLightLightBlack] = 0;
 
   const int32_t ink = FindText(whole, n, "INK:");
   if (ink < 0 || static_cast<size_t>(ink) + 8 > n) return -1;
   if (in.U8At(static_cast<size_t>(ink) + 4) == '5') {
-    blackInkType_ = kBlackInkPhoto;
-    params_.SetJobParam(0, kJobParamBlackInk);
+    mBlackInkType = kBlackInkPhoto;
+    mParams.SetJobParam(0, kJobParamBlackInk);
   } else {
-    blackInkType_ = kBlackInkMatte;
+    mBlackInkType = kBlackInkMatte;
     const size_t variant = static_cast<size_t>(ink) + 4 + kMatteVariantPosition;
-    params_.SetJobParam(variant < n && in.U8At(variant) == 'B' ? 2 : 1, kJobParamBlackInk);
+    mParams.SetJobParam(variant < n && in.U8At(variant) == 'B' ? 2 : 1, kJobParamBlackInk);
   }
 
   // Any state outside the listed ones is still the printer's state; it carries no error code.
-  printerStatus_ = state;
+  mPrinterStatus = state;
   if (state != 0) {
-    errorCode_ = 0;
+    mErrorCode = 0;
     SetStatusField(kStatusMessage, 1, nullptr);
     return 0;
   }
-  errorCode_ = code;
+  mErrorCode = code;
   SetErrorMessage(code);
   return code;
 }
 
 int32_t PrinterStatus::ParseBinaryStatus(std::span<const uint8_t> reply) {
-  errorCode_ = 0;
+  mErrorCode = 0;
   SetStatusField(kStatusMessage, 1, nullptr);
   ByteReader header(reply);
   const size_t length = header.LE16At(kBinaryHeader - 2);
@@ -239,16 +239,16 @@ int32_t PrinterStatus::ParseBinaryStatus(std::span<const uint8_t> reply) {
         // A status field without its byte still makes the reply whole; it only carries no state.
         sawStatus = true;
         if (!data.empty()) {
-          printerStatus_ = data[0];
+          mPrinterStatus = data[0];
           if (data[0] != 0) {
-            errorCode_ = 0;
+            mErrorCode = 0;
             SetStatusField(kStatusMessage, 1, nullptr);
           }
         }
         break;
       case kFieldError:
         if (!data.empty()) {
-          errorCode_ = data[0];
+          mErrorCode = data[0];
           SetErrorMessage(data[0]);
         }
         break;
@@ -256,7 +256,7 @@ int32_t PrinterStatus::ParseBinaryStatus(std::span<const uint8_t> reply) {
         SetPaperSource(data);
         break;
       case kFieldByte13:
-        if (!data.empty()) field13_ = data[0];
+        if (!data.empty()) mField13 = data[0];
         break;
       case kFieldInk:
         ApplyInkInfo(data);
@@ -278,14 +278,14 @@ int32_t PrinterStatus::ParseBinaryStatus(std::span<const uint8_t> reply) {
 
 void PrinterStatus::SetPaperSource(std::span<const uint8_t> data) {
   if (data.empty()) return;
-  params_.SetJobParam(data[0] == 2 ? 1 : data[0] == 3 ? 0 : 3, kJobParamPaperSource);
+  mParams.SetJobParam(data[0] == 2 ? 1 : data[0] == 3 ? 0 : 3, kJobParamPaperSource);
 }
 
 void PrinterStatus::ApplyInkInfo(std::span<const uint8_t> data) {
-  hasInkData_ = 1;
-  inkCount_ = 8;
+  mHasInkData = 1;
+  mInkCount = 8;
   if (data.empty()) {
-    blackInkType_ = kBlackInkPhoto;
+    mBlackInkType = kBlackInkPhoto;
     return;
   }
   const size_t entrySize = data[0];
@@ -302,35 +302,35 @@ void PrinterStatus::ApplyInkInfo(std::span<const uint8_t> data) {
     if (first) firstType = type;
     first = false;
     const int slot = InkSlotOfColour(colour);
-    if (slot >= 0) levels_[static_cast<size_t>(slot)] = level;
-    if (slot == kInkBlack) params_.SetJobParam(type == 1 ? 0 : 1, kJobParamBlackInk);
+    if (slot >= 0) mLevels[static_cast<size_t>(slot)] = level;
+    if (slot == kInkBlack) mParams.SetJobParam(type == 1 ? 0 : 1, kJobParamBlackInk);
     consumed += entrySize;
   }
-  blackInkType_ = !first && firstType == 11 ? kBlackInkMatte : kBlackInkPhoto;
+  mBlackInkType = !first && firstType == 11 ? kBlackInkMatte : kBlackInkPhoto;
 }
 
 void PrinterStatus::SetPrinterSerial(std::span<const uint8_t> data) {
   const auto digits = data.first(std::min<size_t>(data.size(), kSerialLength));
   std::string serial(digits.begin(), digits.end());
   serial.resize(std::strlen(serial.c_str()));  // the text ends at its first zero
-  serial_ = serial;
+  mSerial = serial;
 }
 
 void PrinterStatus::KeepField32(std::span<const uint8_t> field) {
-  field32_.assign(field.begin(), field.end());
+  mField32.assign(field.begin(), field.end());
 }
 
 std::string PrinterStatus::CalibrationKey(int32_t mediaNumber) const {
-  if (!SerialNamesAKey(serial_)) return {};
+  if (!SerialNamesAKey(mSerial)) return {};
   const std::string driver = ReadRegStringAt(kPrinterKey, "DriverName");
-  const int32_t number = mediaNumber + (params_.GetJobParam(kJobParamBlackInk) == 1 ? 10000 : 0);
+  const int32_t number = mediaNumber + (mParams.GetJobParam(kJobParamBlackInk) == 1 ? 10000 : 0);
   char last[16];
   std::snprintf(last, sizeof last, "%06d", static_cast<int>(number));
-  return "SoftWare\\VANTO\\Printer\\VANTO Chromvale\\" + driver + "\\" + serial_ + "\\" + last;
+  return "SoftWare\\VANTO\\Printer\\VANTO Chromvale\\" + driver + "\\" + mSerial + "\\" + last;
 }
 
 std::span<const uint8_t> PrinterStatus::LoadCalibration(int32_t mediaNumber) {
-  calibration_.clear();
+  mCalibration.clear();
   const std::string path = CalibrationKey(mediaNumber);
   if (path.empty()) return {};
   RegKey key;
@@ -343,8 +343,8 @@ std::span<const uint8_t> PrinterStatus::LoadCalibration(int32_t mediaNumber) {
   if (flag != 1) return {};
   auto bytes = platform::ReadWholeFile(file);
   if (!bytes) return {};
-  calibration_ = std::move(*bytes);
-  return calibration_;
+  mCalibration = std::move(*bytes);
+  return mCalibration;
 }
 
 }  // namespace korvane

@@ -79,7 +79,7 @@ class JobParamAccess {
 
 class PrinterStatus {
  public:
-  PrinterStatus(const CResourceFolder& folder, JobParamAccess& params) : folder_(folder), params_(params) {}
+  PrinterStatus(const CResourceFolder& folder, JobParamAccess& params) : mFolder(folder), mParams(params) {}
 
   // Copies the records into the host's (either may be null); answers 0.
   int32_t GetStatusRecords(StatusRecordImage* status, InkRecordImage* ink) const;
@@ -89,7 +89,7 @@ class PrinterStatus {
   // Asks the printer through the port object (null: no printer) and copies the records; answers 0.
   // While the port-status callback runs its own function the printer is not asked again.
   int32_t QueryPrinterStatus(IOHandler* io, StatusRecordImage* status, InkRecordImage* ink);
-  void SetInStatusCallback(bool inside) { inStatusCallback_ = inside; }
+  void SetInStatusCallback(bool inside) { mInStatusCallback = inside; }
 
   // reply holds kStatusReplySize bytes. -1 for no reply or a malformed one, 0 for an ignored reply,
   // else the parser's answer (the printer's error code for a text reply).
@@ -98,12 +98,12 @@ class PrinterStatus {
   int32_t ParseBinaryStatus(std::span<const uint8_t> reply);
 
   // The kept binary field 32 (id, length byte, data), empty when none came.
-  std::span<const uint8_t> GetStatusField32() const { return field32_; }
+  std::span<const uint8_t> GetStatusField32() const { return mField32; }
   // The calibration file for this printer and media, read afresh; empty when there is none.
   std::span<const uint8_t> LoadCalibration(int32_t mediaNumber);
   // The registry key of that calibration; empty when the serial may not name a key.
   std::string CalibrationKey(int32_t mediaNumber) const;
-  std::string PrinterSerial() const { return serial_; }
+  std::string PrinterSerial() const { return mSerial; }
 
  private:
   void ApplyInkInfo(std::span<const uint8_t> data);
@@ -112,26 +112,26 @@ class PrinterStatus {
   void SetPaperSource(std::span<const uint8_t> data);
   void SetErrorMessage(int32_t code);
 
-  const CResourceFolder& folder_;
-  JobParamAccess& params_;
+  const CResourceFolder& mFolder;
+  JobParamAccess& mParams;
 
-  std::atomic<int32_t> state_{0};
-  std::atomic<int32_t> copiesLeft_{0};
-  std::atomic<int32_t> progress_{0};
-  std::atomic<int32_t> printerStatus_{0};
-  std::atomic<int32_t> errorCode_{0};
-  char message_[256] = {};
+  std::atomic<int32_t> mState{0};
+  std::atomic<int32_t> mCopiesLeft{0};
+  std::atomic<int32_t> mProgress{0};
+  std::atomic<int32_t> mPrinterStatus{0};
+  std::atomic<int32_t> mErrorCode{0};
+  char mMessage[256] = {};
 
-  std::atomic<int32_t> hasInkData_{0};
-  std::atomic<int32_t> inkCount_{0};
-  std::atomic<int32_t> blackInkType_{0};
-  std::array<std::atomic<uint8_t>, 8> levels_{};
-  std::atomic<uint8_t> field13_{0};
-  std::string serial_;
+  std::atomic<int32_t> mHasInkData{0};
+  std::atomic<int32_t> mInkCount{0};
+  std::atomic<int32_t> mBlackInkType{0};
+  std::array<std::atomic<uint8_t>, 8> mLevels{};
+  std::atomic<uint8_t> mField13{0};
+  std::string mSerial;
 
-  std::vector<uint8_t> field32_;
-  std::vector<uint8_t> calibration_;
-  std::atomic<bool> inStatusCallback_{false};
+  std::vector<uint8_t> mField32;
+  std::vector<uint8_t> mCalibration;
+  std::atomic<bool> mInStatusCallback{false};
 };
 
 }  // namespace korvane

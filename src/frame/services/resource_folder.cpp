@@ -59,24 +59,24 @@ void WriteNumberIntoPath(std::string& path, int32_t number) {
 int32_t CResourceFolder::SetRoots(const char* inPtr, const char* inTempPtr, const char* vpThString,
                                   const char* inCommonPtr) {
   auto copy = [](const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; };
-  printer_ = copy(inPtr);
-  temp_ = copy(inTempPtr);
-  vpTh_ = copy(vpThString);
-  common_ = copy(inCommonPtr);
+  mPrinter = copy(inPtr);
+  mTemp = copy(inTempPtr);
+  mVpTh = copy(vpThString);
+  mCommon = copy(inCommonPtr);
   return 0;
 }
 
 int32_t CResourceFolder::FreeRoots() {
-  printer_.reset();
-  temp_.reset();
-  vpTh_.reset();
-  common_.reset();
+  mPrinter.reset();
+  mTemp.reset();
+  mVpTh.reset();
+  mCommon.reset();
   return 0;
 }
 
 std::optional<std::string> CResourceFolder::MakeResourcePath(int32_t inFolderIndex, bool common) const {
-  if (!printer_ || !common_ || inFolderIndex < 0 || inFolderIndex >= kResourcePathCount) return std::nullopt;
-  return (common ? *common_ : *printer_) + ResourcePathTable[static_cast<size_t>(inFolderIndex)].relative;
+  if (!mPrinter || !mCommon || inFolderIndex < 0 || inFolderIndex >= kResourcePathCount) return std::nullopt;
+  return (common ? *mCommon : *mPrinter) + ResourcePathTable[static_cast<size_t>(inFolderIndex)].relative;
 }
 
 std::optional<std::string> CResourceFolder::MakeResourceFilePath(int32_t inFolderIndex, bool common,

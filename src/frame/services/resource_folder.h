@@ -80,14 +80,14 @@ class CResourceFolder {
   // The next line without its line end, by the rules of the PPD and table readers; null at the end.
   static char* ReadLine(std::FILE* file, char* buffer, int32_t size);
 
-  const std::string* PrinterRoot() const { return printer_ ? &*printer_ : nullptr; }
-  const std::string* CommonRoot() const { return common_ ? &*common_ : nullptr; }
+  const std::string* PrinterRoot() const { return mPrinter ? &*mPrinter : nullptr; }
+  const std::string* CommonRoot() const { return mCommon ? &*mCommon : nullptr; }
 
  private:
-  std::optional<std::string> printer_;  // inPtr
-  std::optional<std::string> temp_;     // inTempPtr, kept only
-  std::optional<std::string> vpTh_;     // kept only
-  std::optional<std::string> common_;   // inCommonPtr
+  std::optional<std::string> mPrinter;  // inPtr
+  std::optional<std::string> mTemp;     // inTempPtr, kept only
+  std::optional<std::string> mVpTh;     // kept only
+  std::optional<std::string> mCommon;   // inCommonPtr
 };
 
 // Writes number into the digits that stand before the path's last four characters (its extension),
