@@ -199,7 +199,7 @@ int CalibReadLevels(ByteSpan block, CalibLevelSet& set) {
     case kCurveTypePerInk:
       return ReadPerInkLevels(in, header, set);
     default:
-      return kImgBadCurve992;
+      return kImgBadCurveFormat;
   }
 }
 

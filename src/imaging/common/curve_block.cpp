@@ -140,23 +140,23 @@ int CurveReadTagged(LevelTable& levels, ByteSpan block, CurveHeader& header) {
       header.type = kCurveTypeShared;
       break;
     default:
-      return kImgBadCurve992;
+      return kImgBadCurveFormat;
   }
-  if (header.channelCount != 3) return kImgBadCurve992;
-  if (header.pointCount != 256 && header.pointCount != kCurvePoints) return kImgBadCurve993;
+  if (header.channelCount != 3) return kImgBadCurveFormat;
+  if (header.pointCount != 256 && header.pointCount != kCurvePoints) return kImgBadCurveScale;
 
   const ByteSpan data = Tail(block, dataOffset);
-  int read = kImgBadCurve992;
+  int read = kImgBadCurveFormat;
   if (header.sampleBits == 8) read = CurveReadTriples8(levels, header.pointCount, data);
   if (header.sampleBits == 16) read = CurveReadTriples16(levels, header.pointCount, data);
-  if (read == kImgBadCurve992) return read;
+  if (read == kImgBadCurveFormat) return read;
   if (read != kImgOk) return kImgBadData;
 
-  if (header.flag != 0) return kImgBadCurve993;
+  if (header.flag != 0) return kImgBadCurveScale;
   // Stored values carry `shift` fraction bits; bring them to four, so that 8-bit 255 is 4080.
   // Fewer fraction bits, a negative count included, shift up; a shift that would push every bit
   // out of a 32-bit value has no scale left to keep.
-  if (header.shift > 4 || header.shift < 4 - 30) return kImgBadCurve993;
+  if (header.shift > 4 || header.shift < 4 - 30) return kImgBadCurveScale;
   if (header.shift < 4) CurveShiftLevels(levels, header.pointCount, 4 - header.shift);
   return CurveExpandPoints(levels, header.pointCount, kCurvePoints);
 }

@@ -73,9 +73,9 @@ int SetMatrix0123Geometry(ThresholdMatrix& matrix, int32_t count, int32_t inkCou
 
 int ReadMatrix0123Header(ByteSpan block, int32_t inkCount, ThresholdMatrix& matrix, MatrixSource& source) {
   ByteReader in(block);
-  if (in.U8At(0) != '0' || in.U8At(1) != '1' || in.U8At(2) != '2' || in.U8At(3) != '3') return kImgCode1023;
+  if (in.U8At(0) != '0' || in.U8At(1) != '1' || in.U8At(2) != '2' || in.U8At(3) != '3') return kImgNotAMatrix;
   const int32_t count = in.SLE32At(4);
-  if (count > k0123Large) return kImgCode1022;
+  if (count > k0123Large) return kImgMatrixTooLong;
   if (const int code = SetMatrix0123Geometry(matrix, count, inkCount); code != 0) return code;
   if (!in.Holds(k0123Offset, static_cast<size_t>(count) * 2)) return kImgBadData;  // cut short
   source = {MatrixSource::kPlain0123, k0123Offset, count, k0123BufferBytes};

@@ -259,8 +259,8 @@ int Ht0DiffuseLines(Kind0HalftoneContext& context, const uint8_t* const* lines, 
                     int32_t bytesPerRow, int32_t startBit, int32_t pixelCount, int32_t startPixel,
                     int32_t lineCount, int32_t lineNumber, int32_t flag) {
   const int64_t end = static_cast<int64_t>(startPixel) + pixelCount;
-  if (startPixel < 0 || pixelCount < 0 || end > context.band.pixelCount) return kImgCode518;
-  if (flag != 0) return kImgCode522;
+  if (startPixel < 0 || pixelCount < 0 || end > context.band.pixelCount) return kImgOutsideLine;
+  if (flag != 0) return kImgBadLineFlag;
   if (context.band.inkSystem != kInkOneBlack) return kImgUnsupported;
   const int engine =
       ChooseEngine(context.band.outBit, context.dotMode, context.band.resolutionX, context.band.resolutionY);
@@ -274,7 +274,7 @@ int Ht0DiffuseLines(Kind0HalftoneContext& context, const uint8_t* const* lines, 
     return kImgUnsupported;
   }
   const int64_t bits = kEngines[engine].outBits;
-  if ((bits * (static_cast<int64_t>(startBit) + pixelCount) + 7) / 8 > bytesPerRow) return kImgCode518;
+  if ((bits * (static_cast<int64_t>(startBit) + pixelCount) + 7) / 8 > bytesPerRow) return kImgOutsideLine;
   for (int32_t i = 0; i < lineCount; ++i) {
     if (lines[i] == nullptr || rows[i] == nullptr) return kImgUnsupported;
   }

@@ -153,10 +153,10 @@ int LoadLevels(Kind0HalftoneContext& context, ByteSpan block) {
       flag = in.SLE16At(kCurveFlagOffset);
       break;
     default:
-      return kImgBadCurve992;
+      return kImgBadCurveFormat;
   }
-  if (channels != 3 || (bits != 8 && bits != 16)) return kImgBadCurve992;
-  if (flag != 0 || (points != 256 && points != 512)) return kImgBadCurve993;
+  if (channels != 3 || (bits != 8 && bits != 16)) return kImgBadCurveFormat;
+  if (flag != 0 || (points != 256 && points != 512)) return kImgBadCurveScale;
   const size_t width = bits == 16 ? 2 : 1;
   // Only a positive shift moves the values; no sample has more than 16 bits to shift out.
   const int32_t rightShift = std::clamp(shift, 0, 16);
@@ -321,7 +321,7 @@ int Ht0DitherLines(Kind0HalftoneContext& context, const uint8_t* const* lines, u
                    int32_t bytesPerRow, int32_t startBit, int32_t pixelCount, int32_t startPixel,
                    int32_t lineCount, int32_t lineNumber) {
   const int64_t end = static_cast<int64_t>(startPixel) + pixelCount;
-  if (startPixel < 0 || pixelCount < 0 || end > context.band.pixelCount) return kImgCode518;
+  if (startPixel < 0 || pixelCount < 0 || end > context.band.pixelCount) return kImgOutsideLine;
   if (Work(context) == nullptr || context.buffers[kHt0BufMatrix].pointer == nullptr ||
       context.colourInfo[0].gridData == nullptr || context.colourInfo[1].gridData == nullptr ||
       lines == nullptr || rows == nullptr || startBit < 0 ||

@@ -42,7 +42,7 @@ int Type2Width(uint8_t code, int32_t& bits, int32_t& shift) {
     bits = 16;
     shift = 8;
   } else {
-    return kImgBadCurve992;
+    return kImgBadCurveFormat;
   }
   return kImgOk;
 }
@@ -53,7 +53,7 @@ int ReadFormat(ByteSpan block, DotLevelFormat& format) {
   const bool legacy = !tagged && CurveBlockType(block) == kCurveTypeLegacy;
   format.type = tagged ? static_cast<int32_t>(in.LE32At(kCurveTypeOffset)) : kCurveTypeLegacy;
   format.data = kCurveDataOffset;
-  if (!tagged && !legacy) return kImgBadCurve992;
+  if (!tagged && !legacy) return kImgBadCurveFormat;
   switch (format.type) {
     case kCurveTypeLegacy:
       format.channels = 3;
@@ -102,27 +102,27 @@ int ReadFormat(ByteSpan block, DotLevelFormat& format) {
         const size_t at = kCurveDirOffset + kCurveDirEntryBytes * static_cast<size_t>(i);
         if (in.U8At(at) == 0) {
           record = static_cast<int32_t>(in.LE32At(at + 1));
-          if (record < 0) return kImgBadCurve992;
+          if (record < 0) return kImgBadCurveFormat;
         }
       }
-      if (record < 0 || in.Overran()) return kImgBadCurve992;
+      if (record < 0 || in.Overran()) return kImgBadCurveFormat;
       format.channels = in.SLE16At(static_cast<size_t>(record) + kChannelValuesPerPointOffset);
       format.data = static_cast<size_t>(record) + kChannelArraysOffset;
       format.planar = true;
       break;
     }
     default:
-      return kImgBadCurve992;
+      return kImgBadCurveFormat;
   }
   if (in.Overran()) return kImgBadData;
-  if (format.type != kCurveTypeLegacy && format.channels != 3) return kImgBadCurve992;
+  if (format.type != kCurveTypeLegacy && format.channels != 3) return kImgBadCurveFormat;
   return kImgOk;
 }
 
 // Brings values with `shift` fraction bits to the full-dot scale and keeps every second point of a
 // 512-point table.
 int Normalise(std::span<LevelTriple> levels, int32_t points, int32_t shift, int32_t flag) {
-  if (shift < 0 || shift > 15) return kImgBadCurve993;
+  if (shift < 0 || shift > 15) return kImgBadCurveScale;
   const uint32_t full = flag != 0 ? (256u << shift) - 1 : 255u << shift;
   if (full != kFullDot) {
     for (int32_t i = 0; i < points; ++i) {
@@ -134,15 +134,15 @@ int Normalise(std::span<LevelTriple> levels, int32_t points, int32_t shift, int3
   if (points == 512) {
     for (int i = 1; i < kLevels; ++i) levels[i] = levels[2 * i];
   } else if (points != 256) {
-    return kImgBadCurve993;
+    return kImgBadCurveScale;
   }
   return kImgOk;
 }
 
 int ReadFirstTable(ByteSpan block, const DotLevelFormat& format, int32_t outBits,
                    std::span<LevelTriple, 512> levels) {
-  if (format.planar ? format.bits != 16 : format.bits != 8 && format.bits != 16) return kImgBadCurve992;
-  if (format.points != 256 && format.points != 512) return kImgBadCurve993;
+  if (format.planar ? format.bits != 16 : format.bits != 8 && format.bits != 16) return kImgBadCurveFormat;
+  if (format.points != 256 && format.points != 512) return kImgBadCurveScale;
   ByteReader in(block);
   const auto points = static_cast<size_t>(format.points);
   const bool wide = format.bits == 16;
@@ -163,8 +163,9 @@ int ReadFirstTable(ByteSpan block, const DotLevelFormat& format, int32_t outBits
 }
 
 int ReadSecondTable(ByteSpan block, const DotLevelFormat& format, std::span<LevelTriple, 512> levels) {
-  if (format.secondBits != 16 || format.secondValues < 1 || format.secondValues > 3) return kImgBadCurve994;
-  if (format.points != 256 && format.points != 512) return kImgBadCurve993;
+  if (format.secondBits != 16 || format.secondValues < 1 || format.secondValues > 3)
+    return kImgBadSecondTable;
+  if (format.points != 256 && format.points != 512) return kImgBadCurveScale;
   ByteReader in(block);
   const auto values = static_cast<size_t>(format.secondValues);
   for (size_t i = 0; i < static_cast<size_t>(format.points); ++i) {

@@ -97,12 +97,12 @@ int ReadSharedTagged(ByteReader& in, SmbLevel* lower) {
   } else if (in.U8At(0) == 0 && in.U8At(1) == 0 && in.U8At(2) == 0 && in.U8At(3) <= 20) {
     h = {3, 256, 8, 0, 0};
   } else {
-    return kImgBadCurve992;
+    return kImgBadCurveFormat;
   }
-  if (h.channels != 3 || (h.sampleBits != 8 && h.sampleBits != 16)) return kImgBadCurve992;
-  if (h.points != 256 && h.points != kSmbLevels) return kImgBadCurve993;
+  if (h.channels != 3 || (h.sampleBits != 8 && h.sampleBits != 16)) return kImgBadCurveFormat;
+  if (h.points != 256 && h.points != kSmbLevels) return kImgBadCurveScale;
   const size_t size = h.sampleBits == 16 ? 2 : 1;
-  if (!in.Holds(data, static_cast<size_t>(h.points) * 3 * size)) return kImgBadCurve992;  // cut short
+  if (!in.Holds(data, static_cast<size_t>(h.points) * 3 * size)) return kImgBadCurveFormat;  // cut short
   for (int32_t i = 0; i < h.points; ++i) {
     const size_t at = data + static_cast<size_t>(i) * 3 * size;
     lower[i] = {ReadSample(in, at, h.sampleBits, false), ReadSample(in, at + size, h.sampleBits, false),
@@ -116,12 +116,12 @@ int ReadSharedTagged(ByteReader& in, SmbLevel* lower) {
     }
   };
   if (h.scaleFlag == 0) {
-    if (h.shift > 4) return kImgBadCurve993;
+    if (h.shift > 4) return kImgBadCurveScale;
     const int32_t up = 4 - h.shift;
     each([up](int32_t v) { return v << up; });
   } else {
     // a x 4080 + a / 2 must fit a signed int.
-    if (h.shift >= 12) return kImgBadCurve993;
+    if (h.shift >= 12) return kImgBadCurveScale;
     const int32_t a = (1 << (h.shift + 8)) - 1;
     each([a](int32_t v) { return (v * kFullDot + a / 2) / a; });
   }

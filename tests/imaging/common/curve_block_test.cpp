@@ -77,7 +77,7 @@ TEST(CurveBlock, LegacyCurvesAreRecognisedByTheirFirstBytes) {
   EXPECT_EQ(levels[2], (LevelTriple{320, 0, 0}));
   EXPECT_EQ(levels[3], (LevelTriple{320, 0, 0}));
   block[3] = 21;
-  EXPECT_EQ(CurveReadTagged(levels, block, header), kImgBadCurve992);
+  EXPECT_EQ(CurveReadTagged(levels, block, header), kImgBadCurveFormat);
 }
 
 TEST(CurveBlock, TaggedReaderRefusesWhatItCannotScale) {
@@ -86,10 +86,14 @@ TEST(CurveBlock, TaggedReaderRefusesWhatItCannotScale) {
     int expected;
   };
   const Case cases[] = {
-      {3, 256, 8, 4, 0, kImgOk},          {4, 256, 8, 0, 0, kImgBadCurve992},
-      {3, 300, 8, 0, 0, kImgBadCurve993}, {3, 256, 12, 0, 0, kImgBadCurve992},
-      {3, 256, 8, 0, 1, kImgBadCurve993}, {3, 256, 8, 5, 0, kImgBadCurve993},
-      {3, 256, 8, -1, 0, kImgOk},         {3, 256, 8, -27, 0, kImgBadCurve993},
+      {3, 256, 8, 4, 0, kImgOk},
+      {4, 256, 8, 0, 0, kImgBadCurveFormat},
+      {3, 300, 8, 0, 0, kImgBadCurveScale},
+      {3, 256, 12, 0, 0, kImgBadCurveFormat},
+      {3, 256, 8, 0, 1, kImgBadCurveScale},
+      {3, 256, 8, 5, 0, kImgBadCurveScale},
+      {3, 256, 8, -1, 0, kImgOk},
+      {3, 256, 8, -27, 0, kImgBadCurveScale},
   };
   for (const Case& c : cases) {
     ByteWriter out;

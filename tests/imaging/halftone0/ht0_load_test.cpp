@@ -147,9 +147,9 @@ TEST(Ht0Diffuse, SegmentsKeepTheBitsBeforeTheStartAndDoNotWriteBeyondTheRow) {
   EXPECT_EQ(row[1], 0xFF);
   EXPECT_EQ(row[2], 0x5A);
   // The same segment no longer fits two bytes from bit 4, nor past the raised width.
-  EXPECT_EQ(Ht0ProcessLines(job.context, in, out, 2, 4, 13, 0, 1, 0, 0, 0), kImgCode518);
-  EXPECT_EQ(Ht0ProcessLines(job.context, in, out, 10, 0, 60, 6, 1, 0, 0, 0), kImgCode518);
-  EXPECT_EQ(Ht0ProcessLines(job.context, in, out, 10, 0, 8, 0, 1, 0, 1, 0), kImgCode522);
+  EXPECT_EQ(Ht0ProcessLines(job.context, in, out, 2, 4, 13, 0, 1, 0, 0, 0), kImgOutsideLine);
+  EXPECT_EQ(Ht0ProcessLines(job.context, in, out, 10, 0, 60, 6, 1, 0, 0, 0), kImgOutsideLine);
+  EXPECT_EQ(Ht0ProcessLines(job.context, in, out, 10, 0, 8, 0, 1, 0, 1, 0), kImgBadLineFlag);
 }
 
 TEST(Ht0Diffuse, FullBlackOnAMatrixOf65536LevelsPrintsLargeDots) {
