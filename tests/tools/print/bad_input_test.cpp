@@ -48,12 +48,18 @@ TEST_F(BadInput, DamagedPagesAreRefusedBeforeAnythingIsPrinted) {
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.name);
     folder_.Write("page.pnm", c.file);
-    const RunResult r = Run({"page.pnm", "-o", "out.prn"});
+    RunResult r = Run({"page.pnm", "-o", "out.prn"});
     EXPECT_EQ(r.status, 1) << r.errors;
     EXPECT_TRUE(OneSentence(r.errors)) << r.errors;
     EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
     EXPECT_FALSE(folder_.Exists("out.prn")) << "a refused job leaves no output file";
     EXPECT_TRUE(LeftInTemp().empty());
+    // Refused before the job starts: an earlier job in the output file is not touched.
+    folder_.Write("out.prn", "an earlier job");
+    r = Run({"page.pnm", "-o", "out.prn"});
+    EXPECT_TRUE(OneSentence(r.errors)) << r.errors;
+    EXPECT_EQ(folder_.Read("out.prn"), "an earlier job");
+    platform::RemoveFile(folder_ / "out.prn");
   }
 }
 
