@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "imaging/common/handles.h"
-#include "imaging/pack_encoder.h"
 #include "lut_fixtures.h"
+#include "pack_encoder.h"
 
 namespace korvane::imaging {
 namespace {

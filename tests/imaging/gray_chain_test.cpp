@@ -10,8 +10,8 @@
 #include "base/byte_writer.h"
 #include "imaging/common/curve_block.h"
 #include "imaging/common/handles.h"
-#include "imaging/pack_encoder.h"
 #include "lut_fixtures.h"
+#include "pack_encoder.h"
 
 namespace korvane::imaging {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "imaging/pack_encoder.h"
+#include "pack_encoder.h"
 
 namespace korvane::imaging {
 namespace {

@@ -16,8 +16,8 @@
 
 #include "base/byte_writer.h"
 #include "frame_sources.h"
-#include "imaging/pack_encoder.h"
 #include "imaging_blocks.h"
+#include "pack_encoder.h"
 #include "platform/file.h"
 
 namespace korvane::mkdata::imgdata {

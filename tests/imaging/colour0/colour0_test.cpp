@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "../lut_fixtures.h"
 #include "imaging/colour0/lut_tables.h"
 #include "imaging/colour0/type0_context.h"
 #include "imaging/common/engines.h"
 #include "imaging/common/handles.h"
-#include "imaging/pack_encoder.h"
-#include "../lut_fixtures.h"
+#include "pack_encoder.h"
 
 namespace korvane::imaging {
 namespace {

@@ -1,4 +1,4 @@
-#include "imaging/pack_encoder.h"
+#include "pack_encoder.h"
 
 #include <algorithm>
 #include <memory>
