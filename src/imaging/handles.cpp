@@ -48,15 +48,10 @@ const ColourOps* ColourOpsOf(const ColourHandle* handle) {
 template <typename T>
 int NewHandle(T*& out) {
   out = nullptr;
-  RawHandle raw = ImgAlloc(sizeof(T), 1);
-  if (raw == nullptr) return kImgAllocFailed;
-  void* pointer = ImgLock(raw);
-  if (pointer == nullptr) {
-    ImgFree(raw);
-    return kImgLockFailed;
-  }
-  out = static_cast<T*>(pointer);
-  out->raw = raw;
+  ImgBuffer block;
+  if (const int r = block.Allocate(sizeof(T), true); r != kImgOk) return r;
+  out = block.As<T>();
+  out->raw = block.Detach().raw;
   return kImgOk;
 }
 
@@ -159,7 +154,7 @@ int ImgColourDestroy(ColourHandle* handle) {
   if (ops == nullptr) return kImgUnsupported;
   const int engine = ops->destroy(handle->context);
   if (engine != kImgOk) {
-    if (ImgUnlock(handle->raw) == 0) ImgFree(handle->raw);
+    static_cast<void>(ImgReleaseRaw(handle->raw));
     return engine;
   }
   return ImgReleaseRaw(handle->raw);

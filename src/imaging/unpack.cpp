@@ -101,15 +101,10 @@ bool FindChunkedGrid(ByteReader& in, PlanarGrid& grid) {
 
 int UnpackContextCreate(UnpackContext*& out) {
   out = nullptr;
-  RawHandle raw = ImgAlloc(sizeof(UnpackContext), 0);
-  if (raw == nullptr) return kImgAllocFailed;
-  void* pointer = ImgLock(raw);
-  if (pointer == nullptr) {
-    ImgFree(raw);
-    return kImgLockFailed;
-  }
-  out = static_cast<UnpackContext*>(pointer);
-  out->ownRaw = raw;
+  ImgBuffer block;
+  if (const int r = block.Allocate(sizeof(UnpackContext), false); r != kImgOk) return r;
+  out = block.As<UnpackContext>();
+  out->ownRaw = block.Detach().raw;
   out->buffer = BufferRecord{};
   out->unpackedSize = 0;
   out->packedFlag = 0;

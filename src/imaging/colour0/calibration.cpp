@@ -315,10 +315,10 @@ int CalibLoadStep(CalibState& state, ByteSpan block, int32_t& next) {
     }
     case kStepLevels: {
       if (state.levels == nullptr) {
-        state.levelsRaw = ImgAlloc(sizeof(CalibLevelSet), 1);
-        if (state.levelsRaw == nullptr) return kImgAllocFailed;
-        state.levels = static_cast<CalibLevelSet*>(ImgLock(state.levelsRaw));
-        if (state.levels == nullptr) return kImgLockFailed;
+        ImgBuffer area;
+        if (const int r = area.Allocate(sizeof(CalibLevelSet), true); r != kImgOk) return r;
+        state.levels = area.As<CalibLevelSet>();
+        state.levelsRaw = area.Detach().raw;
       }
       if (const int code = CalibReadLevels(block, *state.levels)) return code;
       state.step = kStepIcTable;
@@ -338,7 +338,7 @@ int CalibLoadStep(CalibState& state, ByteSpan block, int32_t& next) {
 }
 
 void CalibRelease(CalibState& state) {
-  if (state.levelsRaw != nullptr && ImgUnlock(state.levelsRaw) == 0) ImgFree(state.levelsRaw);
+  static_cast<void>(ImgReleaseRaw(state.levelsRaw));
   state.levelsRaw = nullptr;
   state.levels = nullptr;
 }

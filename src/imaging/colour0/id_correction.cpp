@@ -45,15 +45,11 @@ constexpr int32_t kStateCorrect = 10;
 
 template <typename T>
 int AllocateZeroed(T*& object, RawHandle& raw, size_t bytes) {
-  raw = ImgAlloc(static_cast<int64_t>(bytes), 1);
-  if (raw == nullptr) return kImgAllocFailed;
-  void* memory = ImgLock(raw);
-  if (memory == nullptr) {
-    ImgFree(raw);
-    raw = nullptr;
-    return kImgLockFailed;
-  }
-  object = static_cast<T*>(memory);
+  raw = nullptr;
+  ImgBuffer block;
+  if (const int r = block.Allocate(static_cast<int64_t>(bytes), true); r != kImgOk) return r;
+  object = block.As<T>();
+  raw = block.Detach().raw;
   return kImgOk;
 }
 

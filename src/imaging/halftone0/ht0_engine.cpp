@@ -14,8 +14,7 @@ Kind0HalftoneContext* ContextOf(void* context) {
 
 void ReleaseQuietly(Kind0HalftoneContext* context) {
   for (BufferRecord& buffer : context->buffers) ImgReleaseBufferQuietly(buffer);
-  const RawHandle raw = context->raw;
-  if (ImgUnlock(raw) == 0) ImgFree(raw);
+  static_cast<void>(ImgReleaseRaw(context->raw));
 }
 
 }  // namespace
@@ -41,15 +40,10 @@ int Ht0Create(const BandRecord* band, const EngineInfoList* engines, int32_t res
   if (band->screenMode != 1 && band->screenMode != 3) return kImgBadParameter;
   if (band->inkSystem != kInkOneBlack && band->inkSystem != kInkFourPlaneDither) return kImgBadParameter;
 
-  const RawHandle raw = ImgAlloc(sizeof(Kind0HalftoneContext), 1);
-  if (raw == nullptr) return kImgAllocFailed;
-  void* memory = ImgLock(raw);
-  if (memory == nullptr) {
-    ImgFree(raw);
-    return kImgLockFailed;
-  }
-  auto* context = new (memory) Kind0HalftoneContext{};
-  context->raw = raw;
+  ImgBuffer block;
+  if (const int r = block.Allocate(sizeof(Kind0HalftoneContext), true); r != kImgOk) return r;
+  auto* context = new (block.bytes()) Kind0HalftoneContext{};
+  context->raw = block.Detach().raw;
   context->band = *band;
   const auto fail = [&](int code) {
     ReleaseQuietly(context);

@@ -344,15 +344,10 @@ int Ht1CreateContext(const BandRecord& band, const ColourInfoRecord* first, cons
   if (band.pixelLayout == 0 || band.inkSystem == 0 || band.inkSystem == 5) return kImgUnsupported;
   if (band.outBit != 1 && band.outBit != 2) return kImgUnsupported;
   if (first == nullptr || outFirstBlock == nullptr || outContext == nullptr) return kImgUnsupported;
-  RawHandle raw = ImgAlloc(sizeof(Kind1HalftoneContext), 1);
-  if (raw == nullptr) return kImgAllocFailed;
-  void* memory = ImgLock(raw);
-  if (memory == nullptr) {
-    ImgFree(raw);
-    return kImgLockFailed;
-  }
-  auto& context = *new (memory) Kind1HalftoneContext{};
-  context.raw = raw;
+  ImgBuffer block;
+  if (const int r = block.Allocate(sizeof(Kind1HalftoneContext), true); r != kImgOk) return r;
+  auto& context = *new (block.bytes()) Kind1HalftoneContext{};
+  context.raw = block.Detach().raw;
   context.band = band;
   context.colourInfo[0] = *first;
   context.tableCount = 1;

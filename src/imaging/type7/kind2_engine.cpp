@@ -32,26 +32,15 @@ void ExpandSlot(Kind2HalftoneContext& c, int32_t slot) {
 }
 
 int FreeBuffers(Kind2HalftoneContext& c) {
-  for (BufferRecord& b : c.buffers) {
-    if (b.pointer != nullptr && b.raw != nullptr) {
-      if (ImgUnlock(b.raw) != 0) return kImgUnlockFailed;
-      b.pointer = nullptr;
-    }
-  }
   int answer = kImgOk;
   for (BufferRecord& b : c.buffers) {
-    if (b.raw == nullptr) continue;
-    if (ImgFree(b.raw) != 0) answer = kImgFreeFailed;
-    b.raw = nullptr;
-    b.size = 0;
+    if (const int code = ImgReleaseBuffer(b); answer == kImgOk) answer = code;
   }
   return answer;
 }
 
 int ReleaseContext(Kind2HalftoneContext* c) {
-  const RawHandle raw = c->raw;
-  if (ImgUnlock(raw) != 0) return kImgUnlockFailed;
-  return ImgFree(raw);
+  return ImgReleaseRaw(c->raw);
 }
 
 bool StartsAreAligned(const Kind2HalftoneContext& c) {
@@ -211,14 +200,10 @@ int Ht2Create(const BandRecord* band, const EngineInfoList* engines, int32_t, in
   const auto* colour = static_cast<const Type7ColourInfoRecord*>(engines->first);
   if (colour == nullptr) return kImgUnsupported;
 
-  const RawHandle raw = ImgAlloc(sizeof(Kind2HalftoneContext), 1);
-  if (raw == nullptr) return kImgAllocFailed;
-  auto* c = static_cast<Kind2HalftoneContext*>(ImgLock(raw));
-  if (c == nullptr) {
-    ImgFree(raw);
-    return kImgLockFailed;
-  }
-  c->raw = raw;
+  ImgBuffer block;
+  if (const int r = block.Allocate(sizeof(Kind2HalftoneContext), true); r != kImgOk) return r;
+  auto* c = block.As<Kind2HalftoneContext>();
+  c->raw = block.Detach().raw;
   c->band = {band->resolutionX, band->resolutionY, band->screenMode, band->outBit,          band->pixelLayout,
              band->inkSystem,   band->pixelCount,  band->pageLength, band->replicationCode, 0};
   c->grayTable = Clr7PackedRows(*colour);

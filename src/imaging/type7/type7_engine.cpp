@@ -20,9 +20,7 @@ enum LoadState : int32_t {
 };
 
 int ReleaseContext(Type7ColourContext* context) {
-  const RawHandle raw = context->raw;
-  if (ImgUnlock(raw) != 0) return kImgUnlockFailed;
-  return ImgFree(raw);
+  return ImgReleaseRaw(context->raw);
 }
 
 // Gain and packing close every load, whichever chain it took.
@@ -109,14 +107,10 @@ int Clr7Create(const EngineCreateRecord* create, const BandRecord* band, int32_t
   if (create->toneSliders == nullptr) return kImgUnsupported;
   if (Clr7CheckBandRecord(band) != 0) return kImgUnsupported;
 
-  const RawHandle raw = ImgAlloc(sizeof(Type7ColourContext), 1);
-  if (raw == nullptr) return kImgAllocFailed;
-  auto* c = static_cast<Type7ColourContext*>(ImgLock(raw));
-  if (c == nullptr) {
-    ImgFree(raw);
-    return kImgLockFailed;
-  }
-  c->raw = raw;
+  ImgBuffer block;
+  if (const int r = block.Allocate(sizeof(Type7ColourContext), true); r != kImgOk) return r;
+  auto* c = block.As<Type7ColourContext>();
+  c->raw = block.Detach().raw;
   c->loadState = kWantSelection;
   c->documentType = create->documentType;
   c->mediaCode = create->mediaCode;
