@@ -314,7 +314,10 @@ int Run(const Options& o) {
   const bool opened = OpenInputs(o.inputs, documents, pages, error);
   if (gInterrupted) return Fail("the job was cancelled");
   if (!opened) return Fail(error);
-  if (o.testPage) pages.push_back(RasterPage(MakeTestPage(), "the test page", placement));
+  // The test page is drawn at 720 dpi whatever --dpi says of the files.
+  RasterPlacement testPlacement;
+  testPlacement.fit = o.fit;
+  if (o.testPage) pages.push_back(RasterPage(MakeTestPage(), "the test page", testPlacement));
   // Only a job that can start touches the output.
   Output output;
   if (!o.output.empty()) {
