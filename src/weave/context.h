@@ -51,6 +51,12 @@ struct WeaveControl {
   int32_t resetAfterFlush = 0;
   int32_t offsetString = 0;
   int32_t blankSkip = 0;
+  // With bottom edge handling, how the end phase feeds on a page where it would start at or above
+  // phase 2: by its own rule unless a trial page shows that rule failing, always by its own rule
+  // (the trial itself), or one group of rows a pass, as phase 2 does.
+  enum class EndPhaseFeed : int32_t { kOwnRuleUnlessItFails, kOwnRule, kGroupFeed };
+  EndPhaseFeed endPhaseFeed = EndPhaseFeed::kOwnRuleUnlessItFails;
+  int32_t endPhaseTrialDue = 0;  // set by the phase tables: the page is one where the rule may fail
 };
 
 struct CommandStyle {

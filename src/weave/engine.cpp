@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "weave/internal.h"
 
@@ -326,13 +330,60 @@ void WeaveFreeContext(WeaveContext* c) {
   delete c;
 }
 
-int WeaveOpen(WeaveContext** out, const WeaveOpenArgs& args) {
+namespace {
+
+using EndPhaseFeed = WeaveControl::EndPhaseFeed;
+
+int OpenEngine(WeaveContext** out, const WeaveOpenArgs& args, EndPhaseFeed endPhaseFeed);
+
+// The trial's printer: it reads the same data files and drops every command.
+class TrialEnvironment : public WeaveEnvironment {
+ public:
+  explicit TrialEnvironment(WeaveEnvironment& real) : real_(real) {}
+  void Write(std::span<const uint8_t>) override {}
+  std::optional<std::vector<uint8_t>> ReadDataFile(int number) override { return real_.ReadDataFile(number); }
+  uint64_t TotalMemory() override { return real_.TotalMemory(); }
+  std::string TempFolder() override { return real_.TempFolder(); }
+
+ private:
+  WeaveEnvironment& real_;
+};
+
+// Prints a page of this size with ink on every line of every plane through an engine that keeps
+// the end phase's own rule, and answers whether it went through: a pass that would feed the paper
+// backwards, or a line left unprinted when the passes run out, fails the page in the engine itself.
+// The schedule does not depend on the line's width, so the trial's lines are narrow.
+bool OwnEndPhaseRulePrints(const WeaveOpenArgs& args, int32_t planes) {
+  if (args.sink.environment == nullptr) return false;
+  TrialEnvironment environment(*args.sink.environment);
+  WeaveOpenArgs trial = args;
+  trial.sink.environment = &environment;
+  trial.bytesPerLine = 8;
+  trial.leftOffset = 0;
+  WeaveContext* context = nullptr;
+  if (!OpenEngine(&context, trial, EndPhaseFeed::kOwnRule)) return false;
+  std::unique_ptr<WeaveContext, void (*)(WeaveContext*)> owner(context, &WeaveFreeContext);
+  const std::vector<uint8_t> ink(static_cast<size_t>(trial.bytesPerLine), 0xFF);
+  RasterLineDesc desc;
+  desc.bytesPerLine = trial.bytesPerLine;
+  desc.lineCount = 1;
+  for (int32_t p = 0; p < planes && p < kWeaveMaxPlanes; ++p) desc.planes[p] = ink.data();
+  for (int32_t line = 0; line < args.pageLines; ++line) {
+    desc.firstLine = line;
+    const LineSource source{1, &desc};
+    if (!WeaveWriteLines(context, &source, false, true, false)) return false;
+  }
+  return WeaveWriteLines(context, nullptr, true, true, false) != 0;
+}
+
+int OpenEngine(WeaveContext** out, const WeaveOpenArgs& args, EndPhaseFeed endPhaseFeed) {
   if (out == nullptr) return 0;
   *out = nullptr;
   WeaveContext* raw = nullptr;
   if (!WeaveCreateContext(&raw, args)) return 0;
   std::unique_ptr<WeaveContext, void (*)(WeaveContext*)> owner(raw, &WeaveFreeContext);
   WeaveContext& c = *raw;
+  c.control.endPhaseFeed = endPhaseFeed;
   WeaveModeRecord& m = c.mode;
   int32_t rows = 0;
   int32_t head = 0;
@@ -368,8 +419,18 @@ int WeaveOpen(WeaveContext** out, const WeaveOpenArgs& args) {
   c.saved.pageLines = m.pageLines;
   c.saved.windowEnd = m.windowEnd;
   WeaveResetPage(c);
+  if (c.control.endPhaseTrialDue && !c.control.inputDisabled && !OwnEndPhaseRulePrints(args, m.planes)) {
+    owner.reset();
+    return OpenEngine(out, args, EndPhaseFeed::kGroupFeed);
+  }
   *out = owner.release();
   return 1;
+}
+
+}  // namespace
+
+int WeaveOpen(WeaveContext** out, const WeaveOpenArgs& args) {
+  return OpenEngine(out, args, EndPhaseFeed::kOwnRuleUnlessItFails);
 }
 
 int WeaveClose(WeaveContext* context) {
@@ -447,6 +508,7 @@ WeaveInfo WeaveDescribe(const WeaveContext* context) {
   info.slotsInMemory = c.slotsInMemory;
   info.spilling = c.spill != nullptr;
   if (c.spill) info.spillPath = c.spill->path;
+  info.endPhaseFeedCode = c.saved.tables[3].feedCode;
   return info;
 }
 

@@ -317,10 +317,15 @@ int WeaveBuildPhaseTables(WeaveContext& c) {
       if (!WeaveFindPhase2Start(c)) return 0;
       if (!BuildBottomPhase(c)) return 0;
     }
-    // With bottom edge handling a short page can put phase 3's search start above phase 2's start;
-    // the end phase then simply goes on feeding as phase 2 does.
-    if ((c.control.edgeBits & 2) && c.tables[3].start <= c.tables[2].start)
-      c.tables[3].feedCode = kFeedGroup0;
+    // With bottom edge handling a short page can put phase 3's search start at or above phase 2's
+    // start. The end phase's own rule then prints some such pages and on others would feed the
+    // paper backwards or leave lines unprinted; on those it goes on feeding as phase 2 does. Which
+    // kind of page this is, the open finds out by a trial (WeaveOpen).
+    if ((c.control.edgeBits & 2) && c.tables[3].start <= c.tables[2].start) {
+      using Feed = WeaveControl::EndPhaseFeed;
+      if (c.control.endPhaseFeed == Feed::kGroupFeed) c.tables[3].feedCode = kFeedGroup0;
+      if (c.control.endPhaseFeed == Feed::kOwnRuleUnlessItFails) c.control.endPhaseTrialDue = 1;
+    }
   } else if (m.weaveStyle == 2) {
     if (!BuildBandPhase(c)) return 0;
   }

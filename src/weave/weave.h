@@ -175,6 +175,7 @@ struct WeaveInfo {
   int32_t slotsInMemory = 0;
   bool spilling = false;
   std::string spillPath;
+  int32_t endPhaseFeedCode = 0;  // the feed code phase 3 prints the page's end with
 };
 WeaveInfo WeaveDescribe(const WeaveContext* context);
 

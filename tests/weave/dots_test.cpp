@@ -222,6 +222,40 @@ TEST(WeaveDots, StaggeredHeadAndBottomEdge) {
   }
 }
 
+// With bottom edge handling a short page's end phase starts at or above phase 2, and its own rule
+// (one line every sub-passes passes, feed code -6; one line a pass, -1, with one sub-pass) prints some such
+// pages and fails others: on those it would feed the paper backwards or leave lines unprinted, and only there
+// does it feed as phase 2 does (feed code -4). Which page is which was found by printing each through the end
+// phase's own rule alone: at 720x720 the pages of 750 and 804 lines print, those of 300 and 802 lines would
+// feed backwards; at 1440x720 the page of 768 lines prints and that of 730 lines would leave lines
+// unprinted. Every page here comes out with each dot struck once.
+TEST(WeaveDots, TheEndPhaseKeepsItsOwnRuleWhereThatPrintsThePage) {
+  constexpr int kOwnRule = -6, kOneLine = -1, kAsPhase2 = -4;
+  struct Case {
+    TestMode mode;
+    int lines;
+    int feedCode;
+  };
+  const Case cases[] = {
+      {{720, 720, 2, 2, 2}, 750, kOwnRule},  {{720, 720, 2, 2, 2}, 804, kOwnRule},
+      {{720, 720, 2, 2, 2}, 300, kAsPhase2}, {{720, 720, 2, 2, 2}, 802, kAsPhase2},
+      {{1440, 720, 2, 4, 4}, 768, kOwnRule}, {{1440, 720, 2, 4, 4}, 730, kAsPhase2},
+      {{180, 180, 2, 1, 1}, 200, kOneLine},  {{180, 180, 2, 1, 1}, 100, kAsPhase2},
+  };
+  for (const Case& c : cases) {
+    for (int planes : {1, 8}) {
+      Job job;
+      job.mode = c.mode;
+      job.lines = c.lines;
+      job.planes = planes;
+      job.bottomEdge = true;
+      const Outcome outcome = RunJob(job);
+      EXPECT_EQ(outcome.problem, "") << Describe(job);
+      EXPECT_EQ(outcome.info.endPhaseFeedCode, c.feedCode) << Describe(job);
+    }
+  }
+}
+
 TEST(WeaveDots, BlankStretchesAndASecondPage) {
   for (const TestMode& mode : AllModes()) {
     Job job;
