@@ -5,6 +5,7 @@
 #include <array>
 
 #include "weave/internal.h"
+#include "weave/phases.h"
 
 namespace korvane::weave {
 namespace {
@@ -16,7 +17,7 @@ int Feed(WeaveContext& c, int32_t pass, int32_t phase, int32_t& out) {
 }
 
 bool HasPhase5Limit(const WeaveContext& c) {
-  const int32_t limit = c.tables[5].passLimit;
+  const int32_t limit = c.tables[kPhaseLastEnd].passLimit;
   return limit >= 1 && limit != kNoPassLimit;
 }
 
@@ -28,7 +29,7 @@ void RotateFeedList(PhaseList& list, int32_t k) {
 
 // Phase 3's start at the bottom, searched so that its first passes mesh with phase 2's last.
 int FindPhase3Start(WeaveContext& c, int32_t base, int32_t passInPhase, int32_t phase2Feed, int32_t& found) {
-  const WeavePhase& p2 = c.phases[2];
+  const WeavePhase& p2 = c.phases[kPhaseMain];
   const int32_t pitch = c.mode.linesPerPitch;
   const int32_t n = p2.subPasses * pitch;
   if (n < 0 || n > kMaxNozzlePositions) return 0;
@@ -42,16 +43,16 @@ int FindPhase3Start(WeaveContext& c, int32_t base, int32_t passInPhase, int32_t 
     if (line >= pageLines) line -= ((line - pageLines) / pitch + 1) * pitch;
     a[k] = line;
     int32_t f = 0;
-    if (!Feed(c, passInPhase + k, 2, f)) return 0;
+    if (!Feed(c, passInPhase + k, kPhaseMain, f)) return 0;
     p += f;
   }
-  PhaseFeedTable& t3 = c.tables[3];
+  PhaseFeedTable& t3 = c.tables[kPhaseEnd];
   const int32_t s = t3.start;
   int32_t line = s - 1;
   for (int32_t k = 0; k < n; ++k) {
     b[k] = line;
     int32_t f = 0;
-    if (!Feed(c, k + 1, 3, f)) return 0;
+    if (!Feed(c, k + 1, kPhaseEnd, f)) return 0;
     line += f;
   }
   const int32_t limit = pitch * g2 + base + phase2Feed;
@@ -69,17 +70,18 @@ int FindPhase3Start(WeaveContext& c, int32_t base, int32_t passInPhase, int32_t 
   return 1;
 }
 
-// The end-phase rule chosen by phase 3's weave key (codes below 100).
+// The end-phase rule chosen by phase 3's weave key (codes below 100). The keys are rows of the
+// weave records whose heads need their own last feeds.
 int BottomByKey(WeaveContext& c, int32_t c0, int32_t x, int32_t phase2Feed, int32_t& f) {
-  PhaseFeedTable& t3 = c.tables[3];
+  PhaseFeedTable& t3 = c.tables[kPhaseEnd];
   const int32_t d = c.bottomDistance;
   const int32_t pitch = c.mode.linesPerPitch;
   auto needX = [&]() { return x >= 1; };
-  switch (c.phases[3].key) {
+  switch (c.phases[kPhaseEnd].key) {
     case 3:
     case 74: {
       int32_t v = 0;
-      if (!Feed(c, c0, 2, v)) return 0;
+      if (!Feed(c, c0, kPhaseMain, v)) return 0;
       f = v - 6;
       return 1;
     }
@@ -106,7 +108,7 @@ int BottomByKey(WeaveContext& c, int32_t c0, int32_t x, int32_t phase2Feed, int3
     case 63:
     case 68:
     case 86:
-      return Feed(c, c0, 2, f);
+      return Feed(c, c0, kPhaseMain, f);
     case 29:
     case 52:
     case 53:
@@ -143,9 +145,11 @@ int BottomByKey(WeaveContext& c, int32_t c0, int32_t x, int32_t phase2Feed, int3
   }
 }
 
+// The end-phase rules numbered 101 to 107 by the end phase's code: the feed to phase 3's first
+// pass, and for some its pass limit, from the distance r left to the page's last line.
 int BottomByCode(WeaveContext& c, int32_t code, int32_t x, int32_t base, int32_t phase2Feed, int32_t& f) {
-  PhaseFeedTable& t3 = c.tables[3];
-  const WeavePhase& p3 = c.phases[3];
+  PhaseFeedTable& t3 = c.tables[kPhaseEnd];
+  const WeavePhase& p3 = c.phases[kPhaseEnd];
   const int32_t pitch = c.mode.linesPerPitch;
   const int32_t d = c.bottomDistance;
   const int32_t r = d < pitch ? 0 : d - pitch + 1;
@@ -162,21 +166,21 @@ int BottomByCode(WeaveContext& c, int32_t code, int32_t x, int32_t base, int32_t
       t3.passLimit = sp + r / x;
       return 1;
     case 103:
-      if (!Feed(c, PositiveMod(c.counters.pass, sp), 3, f)) return 0;
+      if (!Feed(c, PositiveMod(c.counters.pass, sp), kPhaseEnd, f)) return 0;
       t3.passLimit = sp;
       return 1;
     case 104:
-      return Feed(c, 0, 3, f);
+      return Feed(c, 0, kPhaseEnd, f);
     case 105:
       f = phase2Feed - pitch;
       return 1;
     case 106:
-      if (!Feed(c, 0, 3, f)) return 0;
+      if (!Feed(c, 0, kPhaseEnd, f)) return 0;
       f += 1;
       return 1;
     case 107: {
       int32_t sum = 0;
-      if (!WeaveSumFeeds(c, 0, t3.passLimit - 1, 3, sum)) return 0;
+      if (!WeaveSumFeeds(c, 0, t3.passLimit - 1, kPhaseEnd, sum)) return 0;
       f = c.mode.pageLines + pitch - c.mode.secondTopOffset - sum - base - 1;
       if (f < 1) return 0;
       return 1;
@@ -188,14 +192,15 @@ int BottomByCode(WeaveContext& c, int32_t code, int32_t x, int32_t base, int32_t
 
 int BottomNoLimit(WeaveContext& c, int32_t& base, int32_t& phase, int32_t& passInPhase, int32_t s, int32_t c0,
                   int32_t x, int32_t phase2Feed) {
-  PhaseFeedTable& t3 = c.tables[3];
+  PhaseFeedTable& t3 = c.tables[kPhaseEnd];
   const int32_t code = t3.phaseCode;
-  if (code == 100) {
+  if (code == kEndStartSearch) {
     int32_t target = 0;
     if (!FindPhase3Start(c, base, s, phase2Feed, target)) return 0;
     const int32_t d = base + phase2Feed;
     if (d < target) {
-      phase = 2;
+      // The positions do not mesh yet: the main phase prints one more pass.
+      phase = kPhaseMain;
       passInPhase = s;
       const int32_t grow = d - t3.start + 2;
       base = d;
@@ -207,7 +212,7 @@ int BottomNoLimit(WeaveContext& c, int32_t& base, int32_t& phase, int32_t& passI
     }
   } else {
     int32_t f = 0;
-    if (code > 100) {
+    if (code > kEndStartSearch) {
       if (!BottomByCode(c, code, x, base, phase2Feed, f)) return 0;
     } else {
       if (!BottomByKey(c, c0, x, phase2Feed, f)) return 0;
@@ -215,46 +220,46 @@ int BottomNoLimit(WeaveContext& c, int32_t& base, int32_t& phase, int32_t& passI
     base += f;
     t3.start = base;
     int32_t sum = 0;
-    if (!WeaveSumFeeds(c, 0, t3.passLimit, 3, sum)) return 0;
+    if (!WeaveSumFeeds(c, 0, t3.passLimit, kPhaseEnd, sum)) return 0;
     t3.limit1 = t3.start + sum;
   }
   int32_t sum = 0;
-  if (!WeaveSumFeeds(c, 0, t3.passLimit, 3, sum)) return 0;
-  c.tables[5].start = t3.start + sum;
-  if (!WeaveBuildNozzleTable(c, 3, 1)) return 0;
-  if (!WeaveBuildNozzleTable(c, 5, c.counters.pass + t3.passLimit + 1)) return 0;
-  return WeaveRemapMasks(c, 2, 3, s);
+  if (!WeaveSumFeeds(c, 0, t3.passLimit, kPhaseEnd, sum)) return 0;
+  c.tables[kPhaseLastEnd].start = t3.start + sum;
+  if (!WeaveBuildNozzleTable(c, kPhaseEnd, 1)) return 0;
+  if (!WeaveBuildNozzleTable(c, kPhaseLastEnd, c.counters.pass + t3.passLimit + 1)) return 0;
+  return WeaveRemapMasks(c, kPhaseMain, kPhaseEnd, s);
 }
 
 // c0 comes in as the pass that the page end first chose; the -30x codes choose another.
 int BottomWithLimit(WeaveContext& c, int32_t& base, int32_t s, int32_t c0, int32_t phase2Feed) {
-  PhaseFeedTable& t3 = c.tables[3];
-  PhaseFeedTable& t5 = c.tables[5];
+  PhaseFeedTable& t3 = c.tables[kPhaseEnd];
+  PhaseFeedTable& t5 = c.tables[kPhaseLastEnd];
   const int32_t limit3 = t3.passLimit;
   if (limit3 <= 0) return 0;
   int32_t f = 0;
   switch (t3.phaseCode) {
-    case -400:
+    case kEndKeepStart:
       f = t3.start - base;
       break;
-    case -304:
+    case kEndRotateFeeds:
       c0 = PositiveMod(s, limit3);
       RotateFeedList(t3.feeds, c0);
-      if (!Feed(c, 0, 3, f)) return 0;
+      if (!Feed(c, 0, kPhaseEnd, f)) return 0;
       break;
-    case -303:
+    case kEndFeedOfMainPass:
       c0 = PositiveMod(s, limit3);
-      if (!Feed(c, c0, 3, f)) return 0;
+      if (!Feed(c, c0, kPhaseEnd, f)) return 0;
       break;
-    case -302:
+    case kEndFirstFeed:
       c0 = 0;
-      if (!Feed(c, 0, 3, f)) return 0;
+      if (!Feed(c, 0, kPhaseEnd, f)) return 0;
       break;
-    case -301:
+    case kEndFeedOfPageCount:
       c0 = PositiveMod(c.counters.pass, limit3);
-      if (!Feed(c, c0, 3, f)) return 0;
+      if (!Feed(c, c0, kPhaseEnd, f)) return 0;
       break;
-    case -300:
+    case kEndMainLessPitch:
       f = phase2Feed - c.mode.linesPerPitch;
       break;
     default:
@@ -262,39 +267,39 @@ int BottomWithLimit(WeaveContext& c, int32_t& base, int32_t s, int32_t c0, int32
   }
   base += f;
   t3.start = base;
-  if (!WeaveBuildNozzleTable(c, 3, c0 + 1)) return 0;
-  const int32_t period3 = c.mode.linesPerPitch * c.phases[3].subPasses;
-  if (!WeaveRemapMasks(c, 2, 3, PositiveMod(s, period3))) return 0;
+  if (!WeaveBuildNozzleTable(c, kPhaseEnd, c0 + 1)) return 0;
+  const int32_t period3 = c.mode.linesPerPitch * c.phases[kPhaseEnd].subPasses;
+  if (!WeaveRemapMasks(c, kPhaseMain, kPhaseEnd, PositiveMod(s, period3))) return 0;
   int32_t sum = 0;
-  if (!WeaveSumFeeds(c, 0, limit3, 3, sum)) return 0;
+  if (!WeaveSumFeeds(c, 0, limit3, kPhaseEnd, sum)) return 0;
   t3.limit1 = t3.start + sum;
   const int32_t l = PositiveMod(limit3, period3);
   int32_t first = l;
   switch (t5.phaseCode) {
-    case -400:
+    case kEndKeepStart:
       t5.start = t3.limit1;
       break;
-    case -304:
+    case kEndRotateFeeds:
       first = PositiveMod(s, limit3);
       RotateFeedList(t3.feeds, first);
       break;
-    case -301: {
+    case kEndFeedOfPageCount: {
       int32_t f5 = 0;
-      if (!Feed(c, 0, 5, f5)) return 0;
+      if (!Feed(c, 0, kPhaseLastEnd, f5)) return 0;
       t5.start = t3.start + f5;
       break;
     }
     default:
       break;
   }
-  if (!WeaveBuildNozzleTable(c, 5, first + 1)) return 0;
-  return WeaveRemapMasks(c, 3, 5, l);
+  if (!WeaveBuildNozzleTable(c, kPhaseLastEnd, first + 1)) return 0;
+  return WeaveRemapMasks(c, kPhaseEnd, kPhaseLastEnd, l);
 }
 
 }  // namespace
 
 bool WeavePositionsMesh(WeaveContext& c, std::span<const int32_t> a, std::span<const int32_t> b) {
-  const WeavePhase& p2 = c.phases[2];
+  const WeavePhase& p2 = c.phases[kPhaseMain];
   const int32_t pitch = c.mode.linesPerPitch;
   const int32_t n = p2.subPasses * pitch;
   if (n < 0 || n > kMaxNozzlePositions || pitch <= 0) return true;
@@ -316,8 +321,8 @@ bool WeavePositionsMesh(WeaveContext& c, std::span<const int32_t> a, std::span<c
 }
 
 int WeaveFindPhase2Start(WeaveContext& c) {
-  PhaseFeedTable& t1 = c.tables[1];
-  PhaseFeedTable& t2 = c.tables[2];
+  PhaseFeedTable& t1 = c.tables[kPhaseStart];
+  PhaseFeedTable& t2 = c.tables[kPhaseMain];
   if (c.mode.weaveStyle != 1) {
     t2.start = 0;
     return 1;
@@ -327,15 +332,15 @@ int WeaveFindPhase2Start(WeaveContext& c) {
     return 1;
   }
   int32_t sum = 0;
-  if (!WeaveSumFeeds(c, 0, t1.passLimit - 1, 1, sum)) return 0;
+  if (!WeaveSumFeeds(c, 0, t1.passLimit - 1, kPhaseStart, sum)) return 0;
   const int32_t e = t1.start + sum;
   const int32_t code = t2.phaseCode;
-  if (code != -1 && code != -400) {
+  if (code != kMainStartSearch && code != kMainStartSearch2) {
     t2.start = e + code;
     return 1;
   }
   const int32_t pitch = c.mode.linesPerPitch;
-  const int32_t n = c.phases[2].subPasses * pitch;
+  const int32_t n = c.phases[kPhaseMain].subPasses * pitch;
   if (n < 0 || n > kMaxNozzlePositions) return 0;
   std::array<int32_t, kMaxNozzlePositions> a{};
   std::array<int32_t, kMaxNozzlePositions> b{};
@@ -345,18 +350,18 @@ int WeaveFindPhase2Start(WeaveContext& c) {
   for (int32_t k = 0; k < n; ++k) {
     a[k] = line;
     int32_t f = 0;
-    if (!WeaveFeedValue(c, k, 1, f)) return 0;
+    if (!WeaveFeedValue(c, k, kPhaseStart, f)) return 0;
     line += f;
   }
   int32_t first = 0;
-  if (!WeaveFeedValue(c, 0, 2, first)) return 0;
+  if (!WeaveFeedValue(c, 0, kPhaseMain, first)) return 0;
   const int32_t s0 = e + first;
   for (int32_t s = s0; s >= e + 2 && s0 - s < kMaxWalk; --s) {
     int32_t at = s;
     for (int32_t k = 0; k < n; ++k) {
       b[k] = at;
       int32_t f = 0;
-      if (!WeaveFeedValue(c, k + 1, 2, f)) return 0;
+      if (!WeaveFeedValue(c, k + 1, kPhaseMain, f)) return 0;
       at += f;
     }
     if (WeavePositionsMesh(c, std::span<const int32_t>(a.data(), n), std::span<const int32_t>(b.data(), n))) {
@@ -370,32 +375,32 @@ int WeaveFindPhase2Start(WeaveContext& c) {
 
 int WeaveSetupBottom(WeaveContext& c, int32_t& base, int32_t& phase, int32_t& passInPhase,
                      int32_t currentBase, int32_t phase2Feed) {
-  PhaseFeedTable& t3 = c.tables[3];
+  PhaseFeedTable& t3 = c.tables[kPhaseEnd];
   if (t3.passLimit == 0) {
     c.counters.error = kWeavePageEnd;
     return 0;
   }
   const int32_t pitch = c.mode.linesPerPitch;
-  c.bottomDistance = c.mode.pageLines + (1 - c.phases[2].RowsWithLines()) * pitch - currentBase - 1;
+  c.bottomDistance = c.mode.pageLines + (1 - c.phases[kPhaseMain].RowsWithLines()) * pitch - currentBase - 1;
   const int32_t s = passInPhase;
-  phase = 3;
+  phase = kPhaseEnd;
   passInPhase = 0;
-  const int32_t c0 = (c.tables[1].feedCode == kFeedList ? c.tables[1].passLimit - 1 : 0) +
-                     (c.tables[2].feedCode == kFeedList ? s : 0);
+  const int32_t c0 = (c.tables[kPhaseStart].feedCode == kFeedList ? c.tables[kPhaseStart].passLimit - 1 : 0) +
+                     (c.tables[kPhaseMain].feedCode == kFeedList ? s : 0);
   int32_t x = 0;
-  if (!Feed(c, c0, 3, x)) return 0;
+  if (!Feed(c, c0, kPhaseEnd, x)) return 0;
   // The rules below step the counters of phase 3; a failure leaves phase 2 as it was.
   if (!HasPhase5Limit(c)) return BottomNoLimit(c, base, phase, passInPhase, s, c0, x, phase2Feed);
   return BottomWithLimit(c, base, s, c0, phase2Feed);
 }
 
 int WeaveStartBottomPhase(WeaveContext& c, int32_t& base, int32_t currentBase) {
-  PhaseFeedTable& t4 = c.tables[4];
+  PhaseFeedTable& t4 = c.tables[kPhaseBottom];
   const int32_t q = c.bottomDistance;
   const int32_t code = t4.phaseCode;
   int32_t offset = 0;
-  if (code == -200) {
-    switch (c.phases[4].key) {
+  if (code == kBottomByKey) {
+    switch (c.phases[kPhaseBottom].key) {
       case 1:
         offset = std::min(q + 1, 6);
         break;
@@ -418,11 +423,11 @@ int WeaveStartBottomPhase(WeaveContext& c, int32_t& base, int32_t currentBase) {
         offset = q + 2;
         break;
       case 41: {
-        int32_t at = c.tables[2].start;
+        int32_t at = c.tables[kPhaseMain].start;
         int32_t last = 0;
         for (int32_t k = 1; k < kMaxWalk; ++k) {
           int32_t f = 0;
-          if (!WeaveFeedValue(c, k, 2, f)) return 0;
+          if (!WeaveFeedValue(c, k, kPhaseMain, f)) return 0;
           if (!WeaveInPhase2(c, at, k, f)) break;
           at += f;
           last = f;
@@ -438,10 +443,10 @@ int WeaveStartBottomPhase(WeaveContext& c, int32_t& base, int32_t currentBase) {
   } else {
     offset = code;
   }
-  offset += c.phases[4].groups[0];
+  offset += c.phases[kPhaseBottom].groups[0];
   base = currentBase + offset;
   t4.start = base;
-  return WeaveBuildNozzleTable(c, 4, 1);
+  return WeaveBuildNozzleTable(c, kPhaseBottom, 1);
 }
 
 int WeaveRemapMasks(WeaveContext& c, int32_t source, int32_t target, int32_t firstPass) {

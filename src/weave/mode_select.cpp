@@ -2,6 +2,7 @@
 // and bottom index through the remap files, and the weave records that fill the six phases.
 #include "weave/data_file.h"
 #include "weave/internal.h"
+#include "weave/phases.h"
 
 namespace korvane::weave {
 namespace {
@@ -101,6 +102,50 @@ enum PhaseRecordWord : int32_t {
   kPhWordsUsed = 12,
 };
 
+// Words of a bottom record (file 105).
+enum BottomRecordWord : int32_t {
+  kBotGroup0 = 0,  // to 3
+  kBotFeeds = 4,
+  kBotMasks = 5,
+  kBotCode = 6,
+  kBotPassOverride = 7,
+  kBotWords = 8,
+};
+
+// The odd/even word of a first-style mode row: 0 or 1 is the flag itself; the band codes add 4
+// (8 with the mode flag) to it; the wildcards match either.
+constexpr int32_t kOddEvenAny = -1;
+constexpr int32_t kOddEvenBand = 4;
+constexpr int32_t kOddEvenBandModeFlag = 8;
+
+// Keys and bottom indexes from 1000 up to 1999 are looked up in the remap files.
+constexpr int32_t kRemapFirst = 1000;
+constexpr int32_t kRemapEnd = 2000;
+
+// Remap modes of a remap record: how the mask code picks an entry of its list.
+constexpr int32_t kRemapKeep = -1;    // the code as it is
+constexpr int32_t kRemapThirds = 3;   // the code taken modulo 3 (bit mask: its low two bits)
+constexpr int32_t kRemapTwelve = 12;  // the code divided by 3 (bit mask: bits 2 and 3)
+// The mask code without one from the page: 5 as a bit mask, else 1.
+constexpr int32_t kMaskCodeDefaultBits = 5;
+constexpr int32_t kMaskCodeDefault = 1;
+// The remap mode that makes the mask code a bit mask (parameter 4 of file 1001).
+constexpr int32_t kRemapModeBits = 1;
+
+// Bottom indexes that drop the bottom phase: the page runs to the window's end, the second also
+// with phase 3 feeding by group 0.
+constexpr int32_t kBottomToWindowEnd = -1001;
+constexpr int32_t kBottomToWindowEndGroupFeed = -1002;
+
+// With edge handling these keys print with the weave record of key 100.
+constexpr int32_t kEdgeKeyA = 8;
+constexpr int32_t kEdgeKeyB = 76;
+constexpr int32_t kEdgeKeyRecord = 100;
+
+// Media type 1 prints two sub-passes in one horizontal pass for the keys below this one.
+constexpr int32_t kMediaSinglePass = 1;
+constexpr int32_t kFirstTwoPassKey = 108;
+
 // What a mode row chooses.
 struct ModeChoice {
   int32_t key = 0;
@@ -119,8 +164,8 @@ int SelectRowStyle0(WeaveContext& c, int32_t table, ModeChoice& choice) {
   constexpr int32_t kRow = kModeRowWords;
   if (rows < 0 || !file.Holds(1, static_cast<int64_t>(rows) * kRow)) return 0;
   WeaveModeRecord& m = c.mode;
-  const int32_t any = m.modeFlag ? -8 : -4;
-  const int32_t band = m.modeFlag ? 8 : 4;
+  const int32_t band = m.modeFlag ? kOddEvenBandModeFlag : kOddEvenBand;
+  const int32_t any = -band;
   for (int32_t r = 0; r < rows; ++r) {
     auto w = [&](int32_t k) {
       return static_cast<int32_t>(file.Word(1 + static_cast<int64_t>(r) * kRow + k));
@@ -130,7 +175,7 @@ int SelectRowStyle0(WeaveContext& c, int32_t table, ModeChoice& choice) {
         w(kRowStyle) != m.weaveStyle)
       continue;
     const int32_t oe = w(kRowOddEven);
-    if (!(oe == -1 || oe == any || oe == m.oddEven || oe == band + m.oddEven)) continue;
+    if (!(oe == kOddEvenAny || oe == any || oe == m.oddEven || oe == band + m.oddEven)) continue;
     if (w(kRowBits) > 0 && w(kRowBits) != m.bitsPerPixel) continue;
     const int32_t edge = w(kRowEdges);
     if (edge == 0 && c.control.edgeBits != 0) continue;
@@ -165,7 +210,7 @@ int SelectRowStyle1(WeaveContext& c, int32_t table, ModeChoice& choice) {
       if (w(kRow1Horizontal) != m.horizontalResolution || w(kRow1Vertical) != m.verticalResolution ||
           w(kRow1Style) != m.weaveStyle)
         continue;
-      if (w(kRow1OddEven) != -1 && w(kRow1OddEven) != m.oddEven) continue;
+      if (w(kRow1OddEven) != kOddEvenAny && w(kRow1OddEven) != m.oddEven) continue;
       if (w(kRow1Bits) > 0 && w(kRow1Bits) != m.bitsPerPixel) continue;
       extensionRow = w(kRow1Extension);
       if (extensionRow < 0) return 0;
@@ -226,17 +271,19 @@ int RemapThrough(WeaveContext& c, int32_t fileNumber, int32_t& value) {
     const int32_t n = file.Word(at + 2);
     if (n < 0 || !file.Holds(at + 3, n)) return 0;
     if (key == value) {
-      int32_t code = m.maskCode != -1 ? m.maskCode : (m.remapMode == 1 ? 5 : 1);
-      if (m.remapMode == 1) {
-        if (mode != 12 && mode != 3 && mode != -1) return 0;
+      int32_t code = m.maskCode != -1
+                         ? m.maskCode
+                         : (m.remapMode == kRemapModeBits ? kMaskCodeDefaultBits : kMaskCodeDefault);
+      if (m.remapMode == kRemapModeBits) {
+        if (mode != kRemapTwelve && mode != kRemapThirds && mode != kRemapKeep) return 0;
         code &= mode;
-        if (mode == 12) code >>= 2;
-      } else if (mode == 3) {
+        if (mode == kRemapTwelve) code >>= 2;
+      } else if (mode == kRemapThirds) {
         code %= 3;
         if (code == 0) code = 3;
-      } else if (mode == 12) {
+      } else if (mode == kRemapTwelve) {
         code = code / 3 + 1;
-      } else if (mode != -1) {
+      } else if (mode != kRemapKeep) {
         return 0;
       }
       if (code < 1 || code > n) code = 1;
@@ -267,18 +314,18 @@ int LoadWeaveRecord(WeaveContext& c, int32_t key) {
   const int64_t at = 1 + static_cast<int64_t>(key) * length;
   if (!file.Holds(at, length)) return 0;
   auto w = [&](int32_t k) { return static_cast<int32_t>(file.Word(at + k)); };
-  WeavePhase& p2 = c.phases[2];
+  WeavePhase& p2 = c.phases[kPhaseMain];
   for (int g = 0; g < 4; ++g) p2.groups[g] = w(kRecGroup0 + g);
   p2.groups[4] = w(kRecGroup4) == -1 ? 0 : w(kRecGroup4);
   p2.givenSubPasses = w(kRecSubPasses);
   p2.horizontalOverride = w(kRecPassOverride);
   p2.key = key;
-  PhaseFeedTable& t1 = c.tables[1];
-  PhaseFeedTable& t2 = c.tables[2];
-  PhaseFeedTable& t3 = c.tables[3];
+  PhaseFeedTable& t1 = c.tables[kPhaseStart];
+  PhaseFeedTable& t2 = c.tables[kPhaseMain];
+  PhaseFeedTable& t3 = c.tables[kPhaseEnd];
   SetPhaseFeed(t1, w(kRecPhase1Feed));
   t1.masks.id = w(kRecPhase1Masks);
-  t1.phaseCode = 100;
+  t1.phaseCode = kEndStartSearch;
   t1.passLimit = w(kRecPhase1Limit) == -1 ? kDefaultPassLimit : w(kRecPhase1Limit);
   if (w(kRecPhase2Feeds) == -1) {
     t2.feedCode = kFeedGroup0;
@@ -293,8 +340,9 @@ int LoadWeaveRecord(WeaveContext& c, int32_t key) {
   t3.masks.id = w(kRecPhase3Masks);
   t3.phaseCode = w(kRecPhase3Code);
   t3.passLimit = kDefaultPassLimit;
-  c.phases[1] = p2;
-  c.phases[3] = p2;
+  // The start and end phases print with the main phase's head.
+  c.phases[kPhaseStart] = p2;
+  c.phases[kPhaseEnd] = p2;
   if (length > kRecShortWords) {
     if (w(kRecEdges) != -1 && c.control.edgeBits != 0) c.control.edgeBits = w(kRecEdges);
     c.control.blankSkip = w(kRecBlankSkip) == -1 ? 0 : w(kRecBlankSkip);
@@ -306,14 +354,14 @@ int LoadWeaveRecord(WeaveContext& c, int32_t key) {
 
 int LoadBottomRecord(WeaveContext& c) {
   WeaveModeRecord& m = c.mode;
-  PhaseFeedTable& t4 = c.tables[4];
-  WeavePhase& p4 = c.phases[4];
+  PhaseFeedTable& t4 = c.tables[kPhaseBottom];
+  WeavePhase& p4 = c.phases[kPhaseBottom];
   const int32_t index = m.bottomIndex;
   if (c.control.tallerWindow && index != -1) {
-    if (index == -1001 || index == -1002) {
+    if (index == kBottomToWindowEnd || index == kBottomToWindowEndGroupFeed) {
       m.pageLines = m.windowEnd;
       c.control.tallerWindow = 0;
-      if (index == -1002) c.tables[3].feedCode = kFeedGroup0;
+      if (index == kBottomToWindowEndGroupFeed) c.tables[kPhaseEnd].feedCode = kFeedGroup0;
     } else if (index < 0) {
       // No row of the bottom records is left to read for these.
       return 0;
@@ -322,13 +370,13 @@ int LoadBottomRecord(WeaveContext& c) {
       if (!file.Loaded()) return 0;
       const int32_t length = file.Word(0);
       const int64_t at = 1 + static_cast<int64_t>(index) * length;
-      if (length < 8 || !file.Holds(at, length)) return 0;
-      for (int g = 0; g < 4; ++g) p4.groups[g] = file.Word(at + g);
+      if (length < kBotWords || !file.Holds(at, length)) return 0;
+      for (int g = 0; g < 4; ++g) p4.groups[g] = file.Word(at + kBotGroup0 + g);
       p4.groups[4] = 0;
-      t4.feeds.id = file.Word(at + 4);
-      t4.masks.id = file.Word(at + 5);
-      t4.phaseCode = file.Word(at + 6);
-      p4.horizontalOverride = file.Word(at + 7);
+      t4.feeds.id = file.Word(at + kBotFeeds);
+      t4.masks.id = file.Word(at + kBotMasks);
+      t4.phaseCode = file.Word(at + kBotCode);
+      p4.horizontalOverride = file.Word(at + kBotPassOverride);
       p4.givenSubPasses = -1;
       p4.key = index;
       t4.passLimit = kDefaultPassLimit;
@@ -373,7 +421,7 @@ int LoadWeaveRecordModeFlag(WeaveContext& c, int32_t key) {
                                                 : (w(kPhPassLimit) == -2 ? kNoPassLimit : w(kPhPassLimit));
         table.phaseCode = w(kPhCode);
         // The first phase's top offset is the mode's.
-        if (p == 0) c.mode.topOffset = w(kPhTopOffset) == -1 ? 0 : w(kPhTopOffset);
+        if (p == kPhaseLeadIn) c.mode.topOffset = w(kPhTopOffset) == -1 ? 0 : w(kPhTopOffset);
         phase.key = key;
       }
       return 1;
@@ -410,7 +458,8 @@ int FinishPhase(WeaveContext& c, WeavePhase& p) {
     p.horizontalPasses = p.horizontalOverride;
   } else {
     p.horizontalPasses = p.subPasses;
-    if (p.key < 108 && c.mode.mediaType == 1 && p.subPasses == 2) p.horizontalPasses = 1;
+    if (p.key < kFirstTwoPassKey && c.mode.mediaType == kMediaSinglePass && p.subPasses == 2)
+      p.horizontalPasses = 1;
   }
   const int32_t s = p.subPasses;
   const int32_t n = p.horizontalPasses;
@@ -442,13 +491,13 @@ int WeaveSelectMode(WeaveContext& c) {
   if (m.linesPerPitch <= 0 || m.linesPerPitch > kMaxRingCount) return 0;
   int32_t key = choice.key;
   int32_t bottom = choice.bottomIndex;
-  if (key >= 1000 && key < 2000) {
+  if (key >= kRemapFirst && key < kRemapEnd) {
     if (!RemapThrough(c, kFileKeyRemap, key)) return 0;
-    if (bottom >= 1000 && !RemapThrough(c, kFileBottomRemap, bottom)) return 0;
-  } else if (bottom >= 1000 && key < 2000) {
+    if (bottom >= kRemapFirst && !RemapThrough(c, kFileBottomRemap, bottom)) return 0;
+  } else if (bottom >= kRemapFirst && key < kRemapEnd) {
     if (!RemapThrough(c, kFileBottomRemap, bottom)) return 0;
   }
-  if (c.control.edgeBits != 0 && (key == 8 || key == 76)) key = 100;
+  if (c.control.edgeBits != 0 && (key == kEdgeKeyA || key == kEdgeKeyB)) key = kEdgeKeyRecord;
   if (key < 0) return 0;
   m.weaveKey = key;
   m.bottomIndex = bottom;
@@ -469,7 +518,8 @@ int WeaveSelectMode(WeaveContext& c) {
   for (WeavePhase& p : c.phases) {
     if (!FinishPhase(c, p)) return 0;
   }
-  if (key == 0 || c.tables[1].feedCode == kFeedNone) {
+  // Key 0, or a start phase that does not feed, prints without colour offsets and margins.
+  if (key == 0 || c.tables[kPhaseStart].feedCode == kFeedNone) {
     m.colourOffsetRow = -1;
     m.topMargin = 0;
     m.bottomMargin = 0;
