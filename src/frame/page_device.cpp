@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/colour_model.h"
 #include "frame/host_numbers.h"
 #include "frame/page_geometry.h"
 #include "frame/printer_settings.h"
@@ -19,54 +20,7 @@ struct KeySlot {
   int slot;
 };
 
-// In byte order of the keys (capitals before "_", "_" before lower case): searched by halves.
-constexpr std::array<KeySlot, kPageDeviceKeyCount> kPageDeviceKeyTable = {{
-    {"AdvanceDistance", 14},
-    {"AdvanceMedia", 15},
-    {"BindDetails", 16},
-    {"BookletDetails", 17},
-    {"Collate", 45},
-    {"CutMedia", 18},
-    {"DeviceRenderingInfo", 19},
-    {"Duplex", 43},
-    {"ExitJamRecovery", 20},
-    {"HWResolution", 1},
-    {"ImageShift", 21},
-    {"ImagingBBox", 2},
-    {"InputAttributes", 3},
-    {"Laminate", 23},
-    {"ManualFeed", 24},
-    {"ManualFeedTimeout", 25},
-    {"Margins", 26},
-    {"MatchAll", 27},
-    {"MediaColor", 4},
-    {"MediaType", 5},
-    {"MediaWeight", 6},
-    {"MirrorPrint", 28},
-    {"NegativePrint", 29},
-    {"NumCopies", 7},
-    {"Orientation", 30},
-    {"OutputAttributes", 31},
-    {"OutputDevice", 8},
-    {"OutputFaceUp", 9},
-    {"OutputPage", 32},
-    {"OutputType", 33},
-    {"PageDeviceName", 10},
-    {"PageOffset", 35},
-    {"PageSize", 11},
-    {"PostRenderingEnhanceDetails", 36},
-    {"Priority", 37},
-    {"ProcessColorModel", 12},
-    {"SeparationColorNames", 40},
-    {"SeparationOrder", 38},
-    {"Separations", 39},
-    {"Trim", 41},
-    {"Tumble", 44},
-    {"UseCIEColor", 42},
-    {"_inSlot", 22},
-    {"_outSlot", 34},
-}};
-
+// Where each key is filed for one call; PageDeviceSlot answers these numbers, so they stay fixed.
 enum Slot : int {
   kHWResolution = 1,
   kImagingBBox = 2,
@@ -80,13 +34,20 @@ enum Slot : int {
   kPageDeviceName = 10,
   kPageSize = 11,
   kProcessColorModel = 12,
+  kAdvanceDistance = 14,
+  kAdvanceMedia = 15,
   kBindDetails = 16,
   kBookletDetails = 17,
+  kCutMedia = 18,
+  kDeviceRenderingInfo = 19,
   kExitJamRecovery = 20,
   kImageShift = 21,
   kInSlot = 22,
   kLaminate = 23,
+  kManualFeed = 24,
+  kManualFeedTimeout = 25,
   kMargins = 26,
+  kMatchAll = 27,
   kMirrorPrint = 28,
   kNegativePrint = 29,
   kOrientation = 30,
@@ -96,6 +57,7 @@ enum Slot : int {
   kOutSlot = 34,
   kPageOffset = 35,
   kPostRendering = 36,
+  kPriority = 37,
   kSeparationOrder = 38,
   kSeparations = 39,
   kSeparationColorNames = 40,
@@ -107,7 +69,53 @@ enum Slot : int {
   kSlotCount = 46,
 };
 
-constexpr int kModelSeparations = 5;
+// In byte order of the keys (capitals before "_", "_" before lower case): searched by halves.
+constexpr std::array<KeySlot, kPageDeviceKeyCount> kPageDeviceKeyTable = {{
+    {"AdvanceDistance", kAdvanceDistance},
+    {"AdvanceMedia", kAdvanceMedia},
+    {"BindDetails", kBindDetails},
+    {"BookletDetails", kBookletDetails},
+    {"Collate", kCollateSlot},
+    {"CutMedia", kCutMedia},
+    {"DeviceRenderingInfo", kDeviceRenderingInfo},
+    {"Duplex", kDuplexSlot},
+    {"ExitJamRecovery", kExitJamRecovery},
+    {"HWResolution", kHWResolution},
+    {"ImageShift", kImageShift},
+    {"ImagingBBox", kImagingBBox},
+    {"InputAttributes", kInputAttributes},
+    {"Laminate", kLaminate},
+    {"ManualFeed", kManualFeed},
+    {"ManualFeedTimeout", kManualFeedTimeout},
+    {"Margins", kMargins},
+    {"MatchAll", kMatchAll},
+    {"MediaColor", kMediaColor},
+    {"MediaType", kMediaType},
+    {"MediaWeight", kMediaWeight},
+    {"MirrorPrint", kMirrorPrint},
+    {"NegativePrint", kNegativePrint},
+    {"NumCopies", kNumCopies},
+    {"Orientation", kOrientation},
+    {"OutputAttributes", kOutputAttributes},
+    {"OutputDevice", kOutputDevice},
+    {"OutputFaceUp", kOutputFaceUp},
+    {"OutputPage", kOutputPageSlot},
+    {"OutputType", kOutputType},
+    {"PageDeviceName", kPageDeviceName},
+    {"PageOffset", kPageOffset},
+    {"PageSize", kPageSize},
+    {"PostRenderingEnhanceDetails", kPostRendering},
+    {"Priority", kPriority},
+    {"ProcessColorModel", kProcessColorModel},
+    {"SeparationColorNames", kSeparationColorNames},
+    {"SeparationOrder", kSeparationOrder},
+    {"Separations", kSeparations},
+    {"Trim", kTrim},
+    {"Tumble", kTumbleSlot},
+    {"UseCIEColor", kUseCIEColor},
+    {"_inSlot", kInSlot},
+    {"_outSlot", kOutSlot},
+}};
 
 const char* const kGrayNames[] = {"Gray", nullptr};
 const char* const kRgbNames[] = {"Red", "Green", "Blue", nullptr};
@@ -323,7 +331,9 @@ char** BuildExtraKeyList() {
     std::array<char*, 22> out{};
     size_t n = 0;
     for (const KeySlot& k : kPageDeviceKeyTable) {
-      const bool extra = k.slot == 21 || k.slot == 22 || (k.slot >= 26 && k.slot <= 40) || k.slot >= 42;
+      // ImageShift, _inSlot, Margins to SeparationColorNames, and UseCIEColor on.
+      const bool extra = k.slot == kImageShift || k.slot == kInSlot ||
+                         (k.slot >= kMargins && k.slot <= kSeparationColorNames) || k.slot >= kUseCIEColor;
       if (extra) out[n++] = const_cast<char*>(k.key);
     }
     return out;
@@ -333,14 +343,14 @@ char** BuildExtraKeyList() {
 
 const char* const* ColourantNames(int colorModel) {
   switch (colorModel) {
-    case 0:
+    case kModelGray:
       return kGrayNames;
-    case 1:
-    case 2:
+    case kModelRgbSettings:
+    case kModelRgb:
       return kRgbNames;
-    case 3:
+    case kModelCmyk:
       return kCmykNames;
-    case 4:
+    case kModelCmy:
       return kCmyNames;
     default:
       return nullptr;
@@ -388,73 +398,90 @@ void FreeNameLists() {
 namespace korvane {
 namespace {
 
-void SetPageDevice(EngineRecord* engine, PageDeviceEntry* list, int32_t mode, int32_t flag,
-                   PrivateHandle* privateHandle) {
-  if (!engine) return;
-  CPrinterSettings settings;
-  DeviceCaps caps{};
-  settings.GetDeviceCaps(caps);
-  float width = -1.0f, height = -1.0f;
-  int orientation = 0;
-  const bool inquire = mode == 0;
-  const bool setMode = mode == 1;
-  const bool lenient = inquire && flag != 0;
-
+// What one call judges with: the filed entries and the call's mode.
+struct Negotiation {
+  EngineRecord* engine;
   Filed filed{};
+  bool inquire;  // mode 0: the host asks what would be accepted
+  bool setMode;  // mode 1: accepted values are stored
+  bool lenient;  // inquire mode with the flag: media colour, weight and type pass unjudged
+  int32_t mode;
+};
+
+// Files each entry whose key the table knows under its slot; the last entry of a key wins.
+void FileEntries(Negotiation& n, PageDeviceEntry* list) {
   size_t guard = 0;
   for (PageDeviceEntry* e = list; e && guard < 4096; e = e->next, ++guard) {
     const int index = FindPageDeviceKey(e->key, 0, kPageDeviceKeyCount - 1);
-    if (index >= 0) filed[static_cast<size_t>(PageDeviceSlot(index))] = e;
+    if (index >= 0) n.filed[static_cast<size_t>(PageDeviceSlot(index))] = e;
   }
+}
 
-  if (PageDeviceEntry* e = filed[kOrientation]) {
+// The page size and orientation that the geometry is computed from; a width of -1 when none.
+struct RequestedPage {
+  float width = -1.0f;
+  float height = -1.0f;
+  int orientation = 0;
+};
+
+RequestedPage JudgePageSize(Negotiation& n) {
+  RequestedPage page;
+  if (PageDeviceEntry* e = n.filed[kOrientation]) {
     e->accepted = 1;
-    orientation = e->value.integer;
+    page.orientation = e->value.integer;
   }
-  if (PageDeviceEntry* e = filed[kPageSize]) {
+  if (PageDeviceEntry* e = n.filed[kPageSize]) {
     float w = -1.0f, h = -1.0f;
     Pair(e, w, h);
-    width = w;
-    height = h;
-    if (inquire) e->accepted = 1;
+    page.width = w;
+    page.height = h;
+    if (n.inquire) e->accepted = 1;
   }
-  Accept(filed[kInSlot], true);
+  Accept(n.filed[kInSlot], true);
+  return page;
+}
+
+// The resolution and the colour model: either refused refuses the basic keys together.
+void JudgeResolutionAndModel(Negotiation& n) {
   bool basicRejected = false;
-  if (PageDeviceEntry* e = filed[kHWResolution]) {
+  if (PageDeviceEntry* e = n.filed[kHWResolution]) {
     float x = 0, y = 0;
     Pair(e, x, y);
     const bool stock = (x == 360.0f || x == 720.0f) && (y == 360.0f || y == 720.0f);
     const bool accepted = (x >= 2 && x <= 35 && y == x) || stock;
-    if (setMode) {
-      engine->resolutionX = x;
-      engine->resolutionY = y;
+    if (n.setMode) {
+      n.engine->resolutionX = x;
+      n.engine->resolutionY = y;
     }
     e->accepted = accepted ? 1 : 0;
     if (!accepted) {
-      RejectBasicKeys(filed);
+      RejectBasicKeys(n.filed);
       basicRejected = true;
     }
   }
-  if (PageDeviceEntry* e = filed[kProcessColorModel]; e && !basicRejected) {
+  if (PageDeviceEntry* e = n.filed[kProcessColorModel]; e && !basicRejected) {
     int model = -1;
-    if (TextIs(e, "DeviceGray")) model = 0;
-    if (TextIs(e, "DeviceRGB")) model = 2;
-    if (TextIs(e, "DeviceCMYK")) model = 3;
+    if (TextIs(e, "DeviceGray")) model = kModelGray;
+    if (TextIs(e, "DeviceRGB")) model = kModelRgb;
+    if (TextIs(e, "DeviceCMYK")) model = kModelCmyk;
     if (model < 0) {
-      RejectBasicKeys(filed);
+      RejectBasicKeys(n.filed);
     } else {
       e->accepted = 1;
-      if (setMode) engine->colorModel = model;
+      if (n.setMode) n.engine->colorModel = model;
     }
   }
+}
 
-  const PageDeviceEntry* separations = filed[kSeparations];
+void JudgeSeparations(Negotiation& n) {
+  EngineRecord* engine = n.engine;
+  const PageDeviceEntry* separations = n.filed[kSeparations];
   const bool separationsTrue = separations && IsTrue(separations);
-  if (PageDeviceEntry* e = filed[kSeparations]) {
+  if (PageDeviceEntry* e = n.filed[kSeparations]) {
     e->accepted = (!IsTrue(e) || engine->type == 1) ? 1 : 0;
     engine->packing = IsTrue(e) ? 2 : 0;
   }
-  if (PageDeviceEntry* e = filed[kSeparationColorNames]) {
+  if (PageDeviceEntry* e = n.filed[kSeparationColorNames]) {
     const auto items = Elements(e);
     bool accepted = items.empty() || engine->type == 1;
     if (!separationsTrue) {
@@ -470,82 +497,122 @@ void SetPageDevice(EngineRecord* engine, PageDeviceEntry* list, int32_t mode, in
     // A separations model takes its colourants from this list, so it may not be empty.
     if (engine->colorModel == kModelSeparations && items.empty()) accepted = false;
     e->accepted = accepted ? 1 : 0;
-    if (setMode && accepted) StoreNameList(&engine->separationColorNames, e, 0, engine->colorModel);
+    if (n.setMode && accepted) StoreNameList(&engine->separationColorNames, e, 0, engine->colorModel);
   }
-  if (PageDeviceEntry* e = filed[kSeparationOrder]) {
+  if (PageDeviceEntry* e = n.filed[kSeparationOrder]) {
     e->accepted = 1;
-    CheckSeparationOrder(filed, engine->colorModel, engine, mode);
+    CheckSeparationOrder(n.filed, engine->colorModel, engine, n.mode);
   }
-  if (PageDeviceEntry* e = filed[kMediaColor]) {
-    e->accepted = (lenient || IsNull(e) || TextIs(e, "White") || TextIs(e, "white")) ? 1 : 0;
+}
+
+void JudgeMedia(Negotiation& n) {
+  if (PageDeviceEntry* e = n.filed[kMediaColor]) {
+    e->accepted = (n.lenient || IsNull(e) || TextIs(e, "White") || TextIs(e, "white")) ? 1 : 0;
   }
-  if (PageDeviceEntry* e = filed[kMediaWeight]) e->accepted = (lenient || IsNull(e)) ? 1 : 0;
-  if (PageDeviceEntry* e = filed[kMediaType]) {
-    if (lenient || IsNull(e)) {
+  if (PageDeviceEntry* e = n.filed[kMediaWeight]) e->accepted = (n.lenient || IsNull(e)) ? 1 : 0;
+  if (PageDeviceEntry* e = n.filed[kMediaType]) {
+    if (n.lenient || IsNull(e)) {
       e->accepted = 1;
     } else {
       DebugTrace("Media Name : %s\n", ElementName(e));
       e->accepted = SetMediaType(ElementName(e)) ? 1 : 0;
     }
   }
-  if (PageDeviceEntry* e = filed[kInputAttributes]) {
+}
+
+// Trays, bins, output type, copies and face-up, against the device's trays and bins.
+void JudgeTraysAndOutput(Negotiation& n, const DeviceCaps& caps) {
+  if (PageDeviceEntry* e = n.filed[kInputAttributes]) {
     e->accepted = (IsNull(e) || KeysBeginBelow(e, caps.inputTrays, true)) ? 1 : 0;
   }
-  Accept(filed[kImagingBBox], true);
-  if (PageDeviceEntry* e = filed[kOutputAttributes])
+  Accept(n.filed[kImagingBBox], true);
+  if (PageDeviceEntry* e = n.filed[kOutputAttributes])
     e->accepted = KeysBeginBelow(e, caps.outputBins, false) ? 1 : 0;
-  if (PageDeviceEntry* e = filed[kOutputType]) {
+  if (PageDeviceEntry* e = n.filed[kOutputType]) {
     e->accepted = (IsNull(e) || (e->type == KORVANE_PD_STRING && e->value.text[0] == '\0')) ? 1 : 0;
   }
-  if (PageDeviceEntry* e = filed[kNumCopies]; e && (IsNull(e) || e->value.integer >= 0)) e->accepted = 1;
-  Accept(filed[kOutputFaceUp], true);
-  if (PageDeviceEntry* e = filed[kMargins]) {
+  if (PageDeviceEntry* e = n.filed[kNumCopies]; e && (IsNull(e) || e->value.integer >= 0)) e->accepted = 1;
+  Accept(n.filed[kOutputFaceUp], true);
+}
+
+// Margins, and the mirror and negative switches, which flip the call's copy of the device record.
+void JudgePlacement(Negotiation& n, DeviceCaps& caps) {
+  if (PageDeviceEntry* e = n.filed[kMargins]) {
     e->accepted = 1;
     float left = 0, top = 0;
-    if (setMode && Pair(e, left, top)) {
-      engine->marginLeft = TruncateToInt32(left);
-      engine->marginTop = TruncateToInt32(top);
+    if (n.setMode && Pair(e, left, top)) {
+      n.engine->marginLeft = TruncateToInt32(left);
+      n.engine->marginTop = TruncateToInt32(top);
     }
   }
-  Accept(filed[kPageOffset], true);
-  Accept(filed[kImageShift], true);
-  if (PageDeviceEntry* e = filed[kMirrorPrint]) {
+  Accept(n.filed[kPageOffset], true);
+  Accept(n.filed[kImageShift], true);
+  if (PageDeviceEntry* e = n.filed[kMirrorPrint]) {
     e->accepted = 1;
     if (IsTrue(e)) caps.mirrored = caps.mirrored == 0 ? 1 : 0;
   }
-  if (PageDeviceEntry* e = filed[kNegativePrint]) {
+  if (PageDeviceEntry* e = n.filed[kNegativePrint]) {
     e->accepted = 1;
     if (IsTrue(e)) caps.invert = caps.invert == 0 ? 1 : 0;
   }
-  Accept(filed[kExitJamRecovery], true);
-  if (PageDeviceEntry* e = filed[kOutputDevice]; e && (IsNull(e) || TextIs(e, "Printer"))) e->accepted = 1;
-  if (PageDeviceEntry* e = filed[kOutputPageSlot]) {
+  Accept(n.filed[kExitJamRecovery], true);
+}
+
+// The output device and page, the device name and the rendering details.
+void JudgeOutput(Negotiation& n, PrivateHandle* privateHandle) {
+  if (PageDeviceEntry* e = n.filed[kOutputDevice]; e && (IsNull(e) || TextIs(e, "Printer"))) e->accepted = 1;
+  if (PageDeviceEntry* e = n.filed[kOutputPageSlot]) {
     e->accepted = 1;
     if (privateHandle && privateHandle->setParameter)
       privateHandle->setParameter(kOutputPage, e->value.integer);
   }
-  Accept(filed[kPageDeviceName], true);
-  if (PageDeviceEntry* e = filed[kPostRendering]) {
+  Accept(n.filed[kPageDeviceName], true);
+  if (PageDeviceEntry* e = n.filed[kPostRendering]) {
     e->accepted = 1;
-    if (!inquire && !IsNull(e)) {
+    if (!n.inquire && !IsNull(e)) {
       for (const PageDeviceEntry* item : Elements(e)) {
         if (SameName(item->key, "MediaType") && ElementName(item)) SetMediaType(ElementName(item));
       }
     }
   }
+}
+
+// Keys taken as they come, and the three that set job parameters.
+void AcceptJobKeys(Negotiation& n, CPrinterSettings& settings) {
   for (int slot : {kOutSlot, kBookletDetails, kBindDetails, kTrim, kLaminate, kUseCIEColor}) {
-    Accept(filed[static_cast<size_t>(slot)], true);
+    Accept(n.filed[static_cast<size_t>(slot)], true);
   }
   const std::pair<int, int> jobKeys[] = {
       {kDuplexSlot, kDuplex}, {kTumbleSlot, kTumble}, {kCollateSlot, kCollate}};
   for (auto [slot, param] : jobKeys) {
-    if (PageDeviceEntry* e = filed[static_cast<size_t>(slot)]) {
+    if (PageDeviceEntry* e = n.filed[static_cast<size_t>(slot)]) {
       e->accepted = 1;
       settings.SetJobParam(e->value.integer, param);
     }
   }
+}
 
-  if (setMode && width != -1.0f) ComputePageGeometry(engine, width, height, orientation, caps, privateHandle);
+// Judges the entries in a fixed order (later judgements read what earlier ones stored), then, in
+// set mode with a page size, computes the page.
+void SetPageDevice(EngineRecord* engine, PageDeviceEntry* list, int32_t mode, int32_t flag,
+                   PrivateHandle* privateHandle) {
+  if (!engine) return;
+  CPrinterSettings settings;
+  DeviceCaps caps{};
+  settings.GetDeviceCaps(caps);
+  Negotiation n{engine, {}, mode == 0, mode == 1, mode == 0 && flag != 0, mode};
+  FileEntries(n, list);
+  const RequestedPage page = JudgePageSize(n);
+  JudgeResolutionAndModel(n);
+  JudgeSeparations(n);
+  JudgeMedia(n);
+  JudgeTraysAndOutput(n, caps);
+  JudgePlacement(n, caps);
+  JudgeOutput(n, privateHandle);
+  AcceptJobKeys(n, settings);
+  if (n.setMode && page.width != -1.0f) {
+    ComputePageGeometry(engine, page.width, page.height, page.orientation, caps, privateHandle);
+  }
 }
 
 }  // namespace
