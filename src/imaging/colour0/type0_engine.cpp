@@ -113,7 +113,7 @@ int LoadMainLut(Type0ColourContext& context, ByteSpan block, int32_t& next) {
   }
   if (const int r = Clr0UserCurves(context); r != kImgOk) return r;
   if (record.firstHalftoneBlock >= 300 && record.firstHalftoneBlock <= 399 && context.band.modeNumber < 2 &&
-      context.band.screenMode == 3) {
+      context.band.screenMode == kScreenDither) {
     if (const int r = Clr0DensityStep(context); r != kImgOk) return r;
   }
   Clr0BuildGrayRamp(context);

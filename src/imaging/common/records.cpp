@@ -1,6 +1,7 @@
 #include "imaging/common/records.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace korvane::imaging {
 
@@ -18,21 +19,11 @@ const void* ResDirFind(int32_t id, const EngineCreateRecord* record) {
 }
 
 int32_t Ht1InkCount(int32_t inkSystem) {
-  switch (inkSystem) {
-    case 1:
-    case 5:
-      return 4;
-    case 3:
-      return 6;
-    case 4:
-    case 6:
-    case 7:
-      return 7;
-    case 9:
-      return 8;
-    default:
-      return -1;
-  }
+  // Ink systems 1 to 9 are the ink sets: four inks (1, 5), six (3), seven (4, 6, 7) or all eight
+  // (9); 0, 2 and 8 name no set the colour engines print with.
+  constexpr int32_t kInksOfSet[] = {-1, 4, -1, 6, 7, 4, 7, 7, -1, 8};
+  if (inkSystem < 0 || inkSystem >= static_cast<int32_t>(std::size(kInksOfSet))) return -1;
+  return kInksOfSet[inkSystem];
 }
 
 }  // namespace korvane::imaging

@@ -16,6 +16,10 @@ inline constexpr int32_t kLayoutXrgb4 = 3;     // 0, R, G, B
 inline constexpr int32_t kLayoutCmyk4 = 4;     // C, M, Y, K
 inline constexpr int32_t kLayoutCmyk4Alt = 7;  // C, M, Y, K
 
+// Screen modes (BandRecord::screenMode). Colour type 0 takes 0 as 3.
+inline constexpr int32_t kScreenDiffusion = 1;  // the engine's diffused planes diffused, the rest dithered
+inline constexpr int32_t kScreenDither = 3;     // every plane ordered-dithered
+
 // Ink systems (BandRecord::inkSystem).
 inline constexpr int32_t kInkOneBlack = 0;         // one black plane: gray pages
 inline constexpr int32_t kInkFourPlaneDither = 5;  // four 2-bit planes of kind 0's ordered dither

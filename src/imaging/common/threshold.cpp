@@ -1,5 +1,6 @@
 #include "imaging/common/threshold.h"
 
+#include "imaging/common/resolution_ratio.h"
 #include "imaging/common/result_codes.h"
 
 namespace korvane::imaging {
@@ -92,15 +93,17 @@ int32_t HtCurveLerp(int32_t x, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
 void Ht1BuildThresholdCurve(int32_t ratioMethod, int32_t outBit, int32_t curve[kThresholdCurveEntries]) {
   std::span<const int16_t> xs;
   std::span<const int16_t> ys;
-  if (ratioMethod == 0) {
+  // Three times as wide takes the curve of twice as wide.
+  const bool wide = ratioMethod == kRatioWide || ratioMethod == kRatioWideThree;
+  if (ratioMethod == kRatioSquare) {
     xs = kX0, ys = kY0;
-  } else if (ratioMethod == 1) {
+  } else if (ratioMethod == kRatioTall) {
     xs = kX1, ys = kY1;
-  } else if ((ratioMethod == 2 || ratioMethod == 4) && outBit == 1) {
+  } else if (wide && outBit == 1) {
     xs = kX2b1, ys = kY2b1;
-  } else if ((ratioMethod == 2 || ratioMethod == 4) && outBit == 2) {
+  } else if (wide && outBit == 2) {
     xs = kX2b2, ys = kY2b2;
-  } else if (ratioMethod == 3) {
+  } else if (ratioMethod == kRatioWideFour) {
     xs = kX3, ys = kY3;
   } else {
     return;

@@ -37,7 +37,7 @@ int Ht0Create(const BandRecord* band, const EngineInfoList* engines, int32_t res
   if (reserved != 0) return kImgBadLayout;
   if (band == nullptr) return kImgBadParameter;
   if (engines == nullptr || engines->first == nullptr) return kImgBadMode;
-  if (band->screenMode != 1 && band->screenMode != 3) return kImgBadParameter;
+  if (band->screenMode != kScreenDiffusion && band->screenMode != kScreenDither) return kImgBadParameter;
   if (band->inkSystem != kInkOneBlack && band->inkSystem != kInkFourPlaneDither) return kImgBadParameter;
 
   ImgBuffer block;

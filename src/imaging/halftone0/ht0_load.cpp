@@ -136,7 +136,8 @@ int NextCurveBlockId(const Kind0HalftoneContext& context, int32_t& next) {
 }  // namespace
 
 int Ht0DiffuseLoadBlock(Kind0HalftoneContext& context, ByteSpan block, int32_t& next) {
-  if (context.band.screenMode != 1 && context.band.screenMode != 3) return kImgUnsupported;
+  if (context.band.screenMode != kScreenDiffusion && context.band.screenMode != kScreenDither)
+    return kImgUnsupported;
   switch (++context.loadStep) {
     case 1: {
       if (const int code = Ht0ReadBlockIds(context, block)) return code;

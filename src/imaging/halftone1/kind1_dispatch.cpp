@@ -9,7 +9,7 @@
 namespace korvane::imaging {
 
 int Ht1CheckRun(const Kind1HalftoneState& s) {
-  if (s.screenMode != 1 && s.screenMode != 3) return kImgUnsupported;
+  if (s.screenMode != kScreenDiffusion && s.screenMode != kScreenDither) return kImgUnsupported;
   const int32_t perByte = s.outBit == 1 ? 8 : s.outBit == 2 ? 4 : 0;
   if (perByte == 0 || s.startBit < 0 || s.startBit >= perByte) return kImgUnsupported;
   switch (s.replicationCode) {
@@ -38,9 +38,9 @@ int Ht1CheckRun(const Kind1HalftoneState& s) {
   if (int64_t{s.lineWidth} < int64_t{s.startX} + s.pixelCount) return kImgUnsupported;
   if (s.outBit == 1) {
     if (s.ratioMethod == 0) {
-      if ((s.inkCount != 4 && s.inkCount != 8) || s.screenMode != 3) return kImgUnsupported;
+      if ((s.inkCount != 4 && s.inkCount != 8) || s.screenMode != kScreenDither) return kImgUnsupported;
     } else if (s.ratioMethod == 2) {
-      if ((s.inkCount == 6 || s.inkCount == 7) && s.screenMode != 3) return kImgUnsupported;
+      if ((s.inkCount == 6 || s.inkCount == 7) && s.screenMode != kScreenDither) return kImgUnsupported;
     } else {
       return kImgUnsupported;
     }

@@ -7,6 +7,7 @@
 #include "imaging/common/curve_block.h"
 #include "imaging/common/engines.h"
 #include "imaging/common/lut_resample.h"
+#include "imaging/common/resolution_ratio.h"
 #include "imaging/common/result_codes.h"
 #include "imaging/common/threshold.h"
 #include "imaging/halftone1/dot_sizes.h"
@@ -25,6 +26,14 @@ constexpr int32_t kMaxLineWidth = 1 << 20;
 constexpr int32_t kUnboundedPage = 0x7ffffffe;
 constexpr int32_t kUnitDotsPer25 = 0;  // border widths in 1/25 inch
 constexpr int32_t kUnitDots = 16;      // border widths in dots
+
+// The load steps, in the order the blocks arrive.
+enum LoadStepIndex : int32_t {
+  kStepTables = 0,
+  kStepMatrix = 1,
+  kStepBodyDots = 2,
+  kStepBorderDots = 3,
+};
 
 int32_t EvenUp(int32_t v) {
   return v + (v & 1);
@@ -167,15 +176,14 @@ int CheckZoneFit(int32_t width, int32_t pageLength, const SideWidths& borders) {
   return 0;
 }
 
-constexpr int32_t kMatrixBlocks[4] = {701, 704, 702, 703};
-
-int LoadStep0(Kind1HalftoneContext& context, int32_t* outNext) {
+// Step 0: the state, the ink tables from the colour tables, the threshold curve; names the matrix.
+int LoadTables(Kind1HalftoneContext& context, int32_t* outNext) {
   const BandRecord& band = context.band;
   const bool cmyk = band.pixelLayout == kLayoutCmyk4;
   if (const int code = AllocateState(context, cmyk); code != 0) return code;
   Kind1HalftoneState& state = *context.state;
-  state.ratioMethod = Ht1RatioMethod(band.resolutionX, band.resolutionY);
-  if (state.ratioMethod == 5) return kImgBadData;
+  state.ratioMethod = ImgResolutionRatio(band.resolutionX, band.resolutionY);
+  if (state.ratioMethod == kRatioUnsupported) return kImgBadData;
   state.inkCount = Ht1InkCount(band.inkSystem);
   if (state.inkCount < 0) return kImgBadData;
   const int32_t channels = context.colourInfo[0].channels;
@@ -196,12 +204,14 @@ int LoadStep0(Kind1HalftoneContext& context, int32_t* outNext) {
   const ColourInfoRecord& record = context.colourInfo[0];
   Ht1BuildNodePositions(state.nodePositions, record.axisPoints[0], record.gridCounts[0]);
   Ht1BuildThresholdCurve(state.ratioMethod, band.outBit, state.thresholdCurve);
-  if (state.ratioMethod == 4) return kImgBadData;
-  *outNext = kMatrixBlocks[state.ratioMethod];
+  // Three times as wide has a curve but neither matrix nor body: refused once its curve is built.
+  if (state.ratioMethod == kRatioWideThree) return kImgBadData;
+  *outNext = kMatrixBlockOfRatio[state.ratioMethod];
   return 0;
 }
 
-int LoadStep1(Kind1HalftoneContext& context, ByteSpan block, int32_t* outNext) {
+// Step 1: the threshold matrix; names the body's dot-size block, or ends a 1-bit load without one.
+int LoadMatrixAndName(Kind1HalftoneContext& context, ByteSpan block, int32_t* outNext) {
   if (const int code = LoadMatrix(context, block); code != 0) return code;
   Kind1HalftoneState& state = *context.state;
   const int32_t smb = Ht1FindSmbId(context.colourInfo[0]);
@@ -217,7 +227,8 @@ int LoadStep1(Kind1HalftoneContext& context, ByteSpan block, int32_t* outNext) {
   return 0;
 }
 
-int LoadStep2(Kind1HalftoneContext& context, ByteSpan block, int32_t* outNext) {
+// Step 2: the body's dot sizes; names the border's block when the band has borders.
+int LoadBodyDotSizes(Kind1HalftoneContext& context, ByteSpan block, int32_t* outNext) {
   Kind1HalftoneState& state = *context.state;
   int code = Ht1LoadSmbBlock(block, kZoneTableBody, state.levelScratch, state.smbTables,
                              context.band.inkSystem, &state.extraSlotFlag);
@@ -234,7 +245,8 @@ int LoadStep2(Kind1HalftoneContext& context, ByteSpan block, int32_t* outNext) {
   return 0;
 }
 
-int LoadStep3(Kind1HalftoneContext& context, ByteSpan block, int32_t* outNext) {
+// Step 3: the border's dot sizes, the zone widths and the vertical bands.
+int LoadBorderDotSizes(Kind1HalftoneContext& context, ByteSpan block, int32_t* outNext) {
   Kind1HalftoneState& state = *context.state;
   const int32_t hadExtraSlot = state.extraSlotFlag;
   int code = Ht1LoadSmbBlock(block, kZoneTableBorder, state.levelScratch, state.smbTables,
@@ -256,14 +268,7 @@ int LoadStep3(Kind1HalftoneContext& context, ByteSpan block, int32_t* outNext) {
 }  // namespace
 
 int32_t Ht1RatioMethod(int32_t h, int32_t v) {
-  const int64_t x = h;
-  const int64_t y = v;
-  if (x == y) return 0;
-  if (x == 2 * y) return 2;
-  if (x == 4 * y) return 3;
-  if (2 * x == y) return 1;
-  if (x == 3 * y) return 4;
-  return 5;
+  return ImgResolutionRatio(h, v);
 }
 
 void Ht1PackInkLuts(Kind1HalftoneState& state, int32_t tableCount, int32_t inkCount, int32_t lutChannels,
@@ -341,7 +346,10 @@ int32_t Ht1FindSmbId(const ColourInfoRecord& record) {
 
 int Ht1CreateContext(const BandRecord& band, const ColourInfoRecord* first, const ColourInfoRecord* second,
                      int32_t* outFirstBlock, Kind1HalftoneContext** outContext) {
-  if (band.pixelLayout == 0 || band.inkSystem == 0 || band.inkSystem == 5) return kImgUnsupported;
+  // Gray pages and kind 0's ink systems are halftone kind 0's.
+  if (band.pixelLayout == kLayoutGray || band.inkSystem == kInkOneBlack ||
+      band.inkSystem == kInkFourPlaneDither)
+    return kImgUnsupported;
   if (band.outBit != 1 && band.outBit != 2) return kImgUnsupported;
   if (first == nullptr || outFirstBlock == nullptr || outContext == nullptr) return kImgUnsupported;
   ImgBuffer block;
@@ -363,24 +371,25 @@ int Ht1CreateContext(const BandRecord& band, const ColourInfoRecord* first, cons
 
 int Ht1LoadStep(Kind1HalftoneContext& context, ByteSpan block, int32_t* outNext) {
   const BandRecord& band = context.band;
-  if ((band.screenMode != 1 && band.screenMode != 3) || (band.outBit != 1 && band.outBit != 2)) {
+  if ((band.screenMode != kScreenDiffusion && band.screenMode != kScreenDither) ||
+      (band.outBit != 1 && band.outBit != 2)) {
     return kImgUnsupported;
   }
   const int32_t step = context.loadStep++;
   if (step > 0 && context.state == nullptr) return kImgBadData;  // step 0 failed before the state existed
   int code = kImgBadData;
   switch (step) {
-    case 0:
-      code = LoadStep0(context, outNext);
+    case kStepTables:
+      code = LoadTables(context, outNext);
       break;
-    case 1:
-      code = LoadStep1(context, block, outNext);
+    case kStepMatrix:
+      code = LoadMatrixAndName(context, block, outNext);
       break;
-    case 2:
-      code = LoadStep2(context, block, outNext);
+    case kStepBodyDots:
+      code = LoadBodyDotSizes(context, block, outNext);
       break;
-    case 3:
-      code = LoadStep3(context, block, outNext);
+    case kStepBorderDots:
+      code = LoadBorderDotSizes(context, block, outNext);
       break;
     default:
       break;
@@ -408,7 +417,8 @@ int Ht1LoadBlock(void* opaque, ByteSpan block, int32_t* outNext) {
   if (context.engineKind != kEngineKind1Bit && context.engineKind != kEngineKind2Bit) return 0;
   const int code = Ht1LoadStep(context, block, outNext);
   // Seeded once, right after the first step, so every engine starts from the same sequence.
-  if (context.state != nullptr && context.loadStep == 1) MtSeedByArray(kHt1SeedKey, 4, context.state->mt);
+  if (context.state != nullptr && context.loadStep == kStepTables + 1)
+    MtSeedByArray(kHt1SeedKey, 4, context.state->mt);
   return code;
 }
 
@@ -422,8 +432,8 @@ int Ht1ProcessLines(void* opaque, const uint8_t* const* lines, uint8_t* const* p
     case kEngineKind2Bit:
       return Ht1Dispatch(context, lines, planeRows, bytesPerPlaneRow, startBit, pixelCount, startPixel,
                          lineCount, y);
-    case 10:
-    case 11:
+    case kEngineKindIdle10:
+    case kEngineKindIdle11:
       return 0;
     default:
       return kImgBadData;

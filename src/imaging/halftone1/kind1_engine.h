@@ -24,8 +24,11 @@ enum Ht1Buffer : int32_t {
   kBufferThresholds = 3,
   kBufferLevelRows = 4,
 };
+// Engine kinds: 2-bit and 1-bit output, and two kinds that load and print nothing.
 inline constexpr int32_t kEngineKind2Bit = 7;
 inline constexpr int32_t kEngineKind1Bit = 8;
+inline constexpr int32_t kEngineKindIdle10 = 10;
+inline constexpr int32_t kEngineKindIdle11 = 11;
 
 struct Kind1HalftoneContext {
   BandRecord band;

@@ -26,7 +26,7 @@ struct Kind1HalftoneState {
   int32_t inkCount;  // 4, 6, 7 or 8
   int32_t nodePositions[256];
   int32_t thresholdCurve[kThresholdCurveEntries];
-  int32_t ratioMethod;  // 0: H = V, 1: 2H = V, 2: H = 2V, 3: H = 4V
+  int32_t ratioMethod;  // ResolutionRatio: kRatioSquare to kRatioWideFour
   SmbLevel levelScratch[2 * kSmbLevels];
   SmbTable smbTables[kSmbSlots];
   ThresholdMatrix matrix;

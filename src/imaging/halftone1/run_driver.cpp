@@ -1,5 +1,6 @@
 #include "imaging/halftone1/run_driver.h"
 
+#include "imaging/common/records.h"
 #include "imaging/common/result_codes.h"
 #include "imaging/common/run_setup.h"
 #include "imaging/halftone1/convert_blocks_impl.h"
@@ -128,7 +129,7 @@ int Ht1ScreenRun(Kind1HalftoneState& state) {
   };
   using Order = Ht1PlaneOrder<kOutBit, kInks>;
   for (int32_t k : Order::kDiffused) {
-    if (state.screenMode == 1) {
+    if (state.screenMode == kScreenDiffusion) {
       Ht1DiffusePlane<kOutBit, Group::kRatioMethod, kInks>(state, planeRun(k));
     } else {
       Ht1DitherPlane<kOutBit>(state, planeRun(k));

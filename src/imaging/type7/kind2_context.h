@@ -7,6 +7,7 @@
 #include "imaging/common/curve_block.h"
 #include "imaging/common/memory.h"
 #include "imaging/common/mersenne_twister.h"
+#include "imaging/common/resolution_ratio.h"
 #include "imaging/common/screening.h"
 #include "imaging/type7/type7_records.h"
 
@@ -61,7 +62,7 @@ struct Kind2Band {
 
 struct Kind2HalftoneContext {
   const uint8_t* grayTable;  // 256 rows of four words (Clr7PackedWord)
-  int32_t ratioCode;
+  int32_t ratio;             // ResolutionRatio
   ThresholdMatrix matrix;
   int32_t errorAreaSize;
   int32_t* errorArea;
@@ -110,13 +111,11 @@ struct Kind2HalftoneContext {
   InkIdRecord inkIds;
 };
 
-int32_t Ht2RatioCode(int32_t h, int32_t v);
-
 // Load steps and their helpers.
 int Ht2ReadInkCurves(Kind2HalftoneContext& c, ByteSpan block);
 int Ht2LoadMatrix(Kind2HalftoneContext& c, ByteSpan block);
 int Ht2AllocWorkRows(Kind2HalftoneContext& c);
-void Ht2BuildThresholdCurve(int32_t ratioCode, int32_t outBit, int32_t curve[kThresholdCurveEntries]);
+void Ht2BuildThresholdCurve(int32_t ratio, int32_t outBit, int32_t curve[kThresholdCurveEntries]);
 void Ht2ExpandCurve(const LevelTriple* points, SmbLevel* table);
 void Ht2CumulateLevels(SmbLevel* table, int32_t count);
 int Ht2ReadInkCombination(ByteSpan block, InkIdRecord& ids);

@@ -66,17 +66,17 @@ void DiffuseWith(Kind2HalftoneContext& c, const Kind2PlaneRun& run) {
 
 void Ht2DiffusePlane(Kind2HalftoneContext& c, const Kind2PlaneRun& run) {
   if (c.outBit == 1) {
-    if (c.ratioCode == 0)
+    if (c.ratio == kRatioSquare)
       DiffuseWith<diffusion::kGrayBodyNoDots>(c, run);
     else
       DiffuseWith<diffusion::kGrayBodyHalfOneBit>(c, run);
     return;
   }
-  switch (c.ratioCode) {
-    case 0:
+  switch (c.ratio) {
+    case kRatioSquare:
       DiffuseWith<diffusion::kGrayBodySquare>(c, run);
       break;
-    case 1:
+    case kRatioWide:
       DiffuseWith<diffusion::kGrayBodyHalf>(c, run);
       break;
     default:

@@ -14,7 +14,6 @@ namespace {
 enum LoadStep : int32_t { kWantCurves = 0, kWantMatrix = 1, kWantCombination = 2, kWantIcTable = 3 };
 constexpr int32_t kInkCombinationBlock = 991;
 constexpr int32_t kHt2InputLayout = 3;
-constexpr int32_t kMatrixBlocks[4] = {701, 702, 703, 704};
 
 // Kind 1's ink counts, less the four-ink systems, which kind 2 has no planes for.
 int32_t PlaneCount(int32_t inkSystem) {
@@ -63,7 +62,8 @@ bool StartsAreAligned(const Kind2HalftoneContext& c) {
 }
 
 int CheckRun(const Kind2HalftoneContext& c) {
-  if (c.planeCount != kHt2Planes || (c.screenMode != 1 && c.screenMode != 3)) return kImgUnsupported;
+  if (c.planeCount != kHt2Planes || (c.screenMode != kScreenDiffusion && c.screenMode != kScreenDither))
+    return kImgUnsupported;
   // Pixels are read as four bytes, red to blue in bytes 1 to 3.
   if (c.inputChannels != kHt2InputLayout) return kImgUnsupported;
   if (c.bytesPerPlaneRow < 0 || c.lineNumber < 0) return kImgUnsupported;
@@ -72,9 +72,10 @@ int CheckRun(const Kind2HalftoneContext& c) {
   if (c.startX < 0 || c.pixelCount < 0 || int64_t{c.lineWidth} < int64_t{c.startX} + c.pixelCount)
     return kImgUnsupported;
   if (c.outBit == 1) {
-    if (!(c.ratioCode == 1 || (c.ratioCode == 0 && c.screenMode == 3))) return kImgUnsupported;
+    if (!(c.ratio == kRatioWide || (c.ratio == kRatioSquare && c.screenMode == kScreenDither)))
+      return kImgUnsupported;
   } else if (c.outBit == 2) {
-    if (c.ratioCode > 2) return kImgUnsupported;
+    if (c.ratio == kRatioTall) return kImgUnsupported;
   } else {
     return kImgUnsupported;
   }
@@ -88,25 +89,14 @@ int CheckRun(const Kind2HalftoneContext& c) {
 
 }  // namespace
 
-int32_t Ht2RatioCode(int32_t h, int32_t v) {
-  const int64_t hh = h;
-  const int64_t vv = v;
-  if (hh == vv) return 0;
-  if (hh == 2 * vv) return 1;
-  if (hh == 4 * vv) return 2;
-  if (2 * hh == vv) return 3;
-  return 4;
-}
-
 uint32_t Ht2Random(Kind2HalftoneContext& c) {
   return Ht1Random(c.mt);
 }
 
-void Ht2BuildThresholdCurve(int32_t ratioCode, int32_t outBit, int32_t curve[kThresholdCurveEntries]) {
-  // The presets are kind 1's, under kind 1's own numbering of the resolution ratios.
-  constexpr int32_t kRatioMethod[4] = {0, 2, 3, 1};
-  if (ratioCode < 0 || ratioCode > 3) return;
-  Ht1BuildThresholdCurve(kRatioMethod[ratioCode], outBit, curve);
+void Ht2BuildThresholdCurve(int32_t ratio, int32_t outBit, int32_t curve[kThresholdCurveEntries]) {
+  // The presets are kind 1's.
+  if (ratio < kRatioSquare || ratio > kRatioWideFour) return;
+  Ht1BuildThresholdCurve(ratio, outBit, curve);
 }
 
 void Ht2ExpandCurve(const LevelTriple* p, SmbLevel* table) {
@@ -208,8 +198,8 @@ int Ht2Create(const BandRecord* band, const EngineInfoList* engines, int32_t, in
              band->inkSystem,   band->pixelCount,  band->pageLength, band->replicationCode, 0};
   c->grayTable = Clr7PackedRows(*colour);
   c->inkIds = colour->inkIds;
-  c->ratioCode = Ht2RatioCode(band->resolutionX, band->resolutionY);
-  if (c->ratioCode == 4) {
+  c->ratio = ImgResolutionRatio(band->resolutionX, band->resolutionY);
+  if (c->ratio == kRatioWideThree || c->ratio == kRatioUnsupported) {
     ReleaseContext(c);
     return kImgBadData;
   }
@@ -229,14 +219,14 @@ int Ht2LoadBlock(void* context, ByteSpan block, int32_t* outNext) {
       c.planeCount = PlaneCount(c.band.inkSystem);
       c.extraSlotFlag = 0;
       if (const int code = Ht2ReadInkCurves(c, block); code != 0) return code;
-      *outNext = kMatrixBlocks[c.ratioCode];
+      *outNext = kMatrixBlockOfRatio[c.ratio];
       return kImgOk;
     }
     case kWantMatrix: {
       c.loadStep = kWantCombination;
       if (const int code = Ht2LoadMatrix(c, block); code != 0) return code;
       if (const int code = Ht2AllocWorkRows(c); code != 0) return code;
-      Ht2BuildThresholdCurve(c.ratioCode, c.band.outBit, c.thresholdCurve);
+      Ht2BuildThresholdCurve(c.ratio, c.band.outBit, c.thresholdCurve);
       MtSeedByArray(kHt1SeedKey, 4, c.mt);
       c.borderWidths = c.transitionWidths = SideWidths{};
       // Every line a body line: kind 2 prints no borders.

@@ -176,7 +176,7 @@ int ScreenRun(Kind2HalftoneContext& c) {
     return run;
   };
   for (const int32_t p : kDiffused) {
-    if (c.screenMode == 1)
+    if (c.screenMode == kScreenDiffusion)
       Ht2DiffusePlane(c, planeRun(p));
     else
       Ht2DitherPlane<OutBit>(c, planeRun(p));
@@ -188,8 +188,9 @@ int ScreenRun(Kind2HalftoneContext& c) {
 }  // namespace
 
 int Ht2ScreenRun(Kind2HalftoneContext& c) {
-  if (c.outBit == 1 && (c.ratioCode == 0 || c.ratioCode == 1)) return ScreenRun<1>(c);
-  if (c.outBit == 2 && c.ratioCode >= 0 && c.ratioCode <= 2) return ScreenRun<2>(c);
+  if (c.outBit == 1 && (c.ratio == kRatioSquare || c.ratio == kRatioWide)) return ScreenRun<1>(c);
+  if (c.outBit == 2 && (c.ratio == kRatioSquare || c.ratio == kRatioWide || c.ratio == kRatioWideFour))
+    return ScreenRun<2>(c);
   return kImgUnsupported;
 }
 
