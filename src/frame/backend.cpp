@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/module.h"
+#include "frame/results.h"
 #include "frame/services/io_handler.h"
 #include "frame/services/printer_status.h"
 #include "frame/services/resource_folder.h"
@@ -61,7 +62,7 @@ ByteSpan CBackEnd::LoadCalibration(int mediaNumber) {
 }
 
 int32_t errorHandler(void (*fn)(), int32_t code, char* text) {
-  if (code == -1000) return -1000;
+  if (code == kErrStatusCallback) return kErrStatusCallback;
   int32_t answer = code;
   IOHandler* io = Module().ioHandler.get();
   PrinterStatus* status = Module().status.get();

@@ -6,6 +6,7 @@
 #include "frame/lifecycle.h"
 #include "frame/module.h"
 #include "frame/printer_settings.h"
+#include "frame/results.h"
 #include "frame/services/memory.h"
 #include "frame/services/preview_writer.h"
 #include "frame/services/printer_status.h"
@@ -13,8 +14,6 @@
 
 namespace korvane {
 namespace {
-
-constexpr int kErrGeneral = -1;
 
 bool IsPreviewJob() {
   return Module().previewId > 0 && Module().previewWriter != nullptr;

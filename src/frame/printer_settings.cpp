@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "frame/module.h"
+#include "frame/results.h"
 #include "frame/services/resource_folder.h"
 
 namespace korvane {
 namespace {
 
 constexpr int kMapSize = 512;
-constexpr int kErrTables = -11003;
 constexpr int kOptionEntrySize = 8;
 
 // The tables behind every CPrinterSettings: one set per module.

@@ -7,6 +7,7 @@
 #include "frame/job_commands.h"
 #include "frame/lifecycle.h"
 #include "frame/module.h"
+#include "frame/results.h"
 #include "frame/services/io_handler.h"
 #include "frame/services/language.h"
 #include "frame/services/printer_status.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int kReplayBlock = 65536;
 constexpr int kCopyCountModulus = 32768;
-constexpr int kErrGeneral = -1;
 
 void Report(const char* step, int code) {
   ConsoleMessage("VANTO_BackEnd (%s) err = %ld\n", step, static_cast<long>(code));

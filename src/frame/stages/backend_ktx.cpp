@@ -6,6 +6,7 @@
 
 #include "frame/host_numbers.h"
 #include "frame/module.h"
+#include "frame/results.h"
 #include "frame/services/resource_folder.h"
 #include "frame/vanto_backend.h"
 #include "platform/file.h"
@@ -14,7 +15,6 @@
 namespace korvane {
 namespace {
 
-constexpr int kErrLineA = -20;
 constexpr int kColourModelGray = 0;
 constexpr int32_t kKindGray = 0;
 constexpr int32_t kKindEightInks = 8;
@@ -121,7 +121,7 @@ int CBackEnd_KTX::KTX_Start(uint8_t* const* bandBuffers, PrivateHandle*) {
 int CBackEnd_KTX::WriteLineA(int lineNumber, int, int blank, PrivateHandle*) {
   mLineA.firstLine = lineNumber;
   const weave::LineSource source{1, &mLineA};
-  return weave::WeaveWriteLines(mEngine, &source, false, true, blank != 0) ? 0 : kErrLineA;
+  return weave::WeaveWriteLines(mEngine, &source, false, true, blank != 0) ? 0 : kErrWeaveLineA;
 }
 
 int CBackEnd_KTX::WriteLineB(int lineNumber, int, int blank, PrivateHandle*) {
