@@ -232,48 +232,39 @@ bool KeysBeginBelow(const PageDeviceEntry* dict, int count, bool skipPriority) {
   return true;
 }
 
-void CheckSeparationOrder(const Filed& filed, int colorModel, EngineRecord* engine, int mode) {
-  PageDeviceEntry* order = filed[kSeparationOrder];
-  const PageDeviceEntry* colourNames = filed[kSeparationColorNames];
-  const PageDeviceEntry* separations = filed[kSeparations];
-  std::vector<const char*> given;
-  if (colourNames) {
-    for (const PageDeviceEntry* e : Elements(colourNames)) given.push_back(ElementName(e));
+// A SeparationOrder name is known when the page's SeparationColorNames list it, or else, with a
+// separations model, the stored separation names do, or else the model's colourants do.
+bool OrderNameKnown(const char* name, const std::vector<const char*>& given, int colorModel,
+                    const EngineRecord* engine) {
+  bool ok = false;
+  for (const char* g : given) ok = ok || SameName(name, g);
+  if (!ok && colorModel == kModelSeparations) {
+    const NameListStorage* stored =
+        engine->separationColorNames ? Owned(engine->separationColorNames) : nullptr;
+    const KorvaneNameList* list = stored ? &stored->list : nullptr;
+    for (int i = 0; list && i < list->count; ++i) ok = ok || SameName(name, list->names[i]);
+  } else if (!ok) {
+    ok = InList(name, ColourantNames(colorModel));
   }
+  return ok;
+}
+
+// Rearranges a stored order: the model's colourants first in their own order, then the page's
+// other separation names, each taken once where the order holds it; a name the order lacks leaves
+// an empty place. The list keeps its length.
+void ArrangeSeparationOrder(NameListStorage& stored, const std::vector<const char*>& given, bool haveGiven,
+                            int colorModel) {
   const char* const* colourants = ColourantNames(colorModel);
-  for (const PageDeviceEntry* e : Elements(order)) {
-    const char* name = ElementName(e);
-    bool ok = false;
-    for (const char* g : given) ok = ok || SameName(name, g);
-    if (!ok && colorModel == kModelSeparations) {
-      const NameListStorage* stored =
-          engine->separationColorNames ? Owned(engine->separationColorNames) : nullptr;
-      const KorvaneNameList* list = stored ? &stored->list : nullptr;
-      for (int i = 0; list && i < list->count; ++i) ok = ok || SameName(name, list->names[i]);
-    } else if (!ok) {
-      ok = InList(name, colourants);
-    }
-    if (!ok) {
-      order->accepted = 0;
-      return;
-    }
-  }
-  order->accepted = 1;
-  if (mode == 0) return;
-  StoreNameList(&engine->separationOrder, order, 0, colorModel);
-  if ((separations && IsTrue(separations)) || !engine->separationOrder) return;
-  NameListStorage* stored = Owned(engine->separationOrder);
-  if (!stored) return;
-  const auto count = static_cast<size_t>(stored->list.count);
+  const auto count = static_cast<size_t>(stored.list.count);
   std::vector<std::string> names;
   names.reserve(count);
-  for (int i = 0; i < stored->list.count; ++i)
-    names.emplace_back(stored->list.names[i] ? stored->list.names[i] : "");
+  for (int i = 0; i < stored.list.count; ++i)
+    names.emplace_back(stored.list.names[i] ? stored.list.names[i] : "");
   std::vector<bool> placed(names.size(), false);
   std::vector<const char*> arranged;
   auto place = [&](const char* wanted) {
     for (size_t i = 0; i < names.size(); ++i) {
-      if (stored->list.names[i] && names[i] == wanted) {
+      if (stored.list.names[i] && names[i] == wanted) {
         if (placed[i]) break;
         placed[i] = true;
         arranged.push_back(names[i].c_str());
@@ -283,7 +274,7 @@ void CheckSeparationOrder(const Filed& filed, int colorModel, EngineRecord* engi
     arranged.push_back(nullptr);
   };
   for (const char* const* c = colourants; c && *c; ++c) place(*c);
-  if (colourNames) {
+  if (haveGiven) {
     for (const char* g : given) {
       if (g && !InList(g, colourants)) place(g);
     }
@@ -291,9 +282,9 @@ void CheckSeparationOrder(const Filed& filed, int colorModel, EngineRecord* engi
   // The order names no more entries than it holds: the arranged list is cut to its size.
   std::vector<const char*> result;
   result.reserve(count);
-  for (int i = 0; i < stored->list.count; ++i) {
+  for (int i = 0; i < stored.list.count; ++i) {
     result.push_back(static_cast<size_t>(i) < arranged.size() ? arranged[static_cast<size_t>(i)]
-                                                              : stored->list.names[i]);
+                                                              : stored.list.names[i]);
   }
   std::vector<std::string> keep;
   keep.reserve(result.size());
@@ -301,7 +292,31 @@ void CheckSeparationOrder(const Filed& filed, int colorModel, EngineRecord* engi
   std::vector<const char*> pointers;
   pointers.reserve(result.size());
   for (size_t i = 0; i < result.size(); ++i) pointers.push_back(result[i] ? keep[i].c_str() : nullptr);
-  stored->Assign(pointers);
+  stored.Assign(pointers);
+}
+
+void CheckSeparationOrder(const Filed& filed, int colorModel, EngineRecord* engine, int mode) {
+  PageDeviceEntry* order = filed[kSeparationOrder];
+  const PageDeviceEntry* colourNames = filed[kSeparationColorNames];
+  const PageDeviceEntry* separations = filed[kSeparations];
+  std::vector<const char*> given;
+  if (colourNames) {
+    for (const PageDeviceEntry* e : Elements(colourNames)) given.push_back(ElementName(e));
+  }
+  for (const PageDeviceEntry* e : Elements(order)) {
+    if (!OrderNameKnown(ElementName(e), given, colorModel, engine)) {
+      order->accepted = 0;
+      return;
+    }
+  }
+  order->accepted = 1;
+  if (mode == 0) return;
+  StoreNameList(&engine->separationOrder, order, 0, colorModel);
+  // With Separations true the order stays as the page gave it.
+  if ((separations && IsTrue(separations)) || !engine->separationOrder) return;
+  if (NameListStorage* stored = Owned(engine->separationOrder)) {
+    ArrangeSeparationOrder(*stored, given, colourNames != nullptr, colorModel);
+  }
 }
 
 }  // namespace

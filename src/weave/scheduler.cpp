@@ -89,7 +89,7 @@ int AdjustMask(WeaveContext& c, const NozzleEntry& row, int column, uint16_t& ma
   int32_t s = p.givenSubPasses;
   if (s == -1) {
     s = p.subPasses;
-    // Without group-1 rows no two passes share a line, so a row prints all of it.
+    // Without group-1 rows the derived count is one sub-pass: a row prints all of its line.
     if (p.groups[1] < 1) {
       mask = kAllSubPasses;
       return 1;
@@ -141,7 +141,7 @@ int PassMasks(WeaveContext& c, uint16_t& m0, uint16_t& m1, uint16_t& m2) {
   const int32_t phase = c.counters.phase;
   const WeavePhase& p = c.phases[phase];
   const PhaseFeedTable& t = c.tables[phase];
-  // No rows that share lines with a neighbour pass: every row prints its lines whole.
+  // Without group-1 and group-4 rows there is nothing to split: every row prints its lines whole.
   if (p.groups[1] == 0 && p.groups[4] == 0) {
     m0 = m1 = m2 = kAllSubPasses;
     return 1;
