@@ -1,5 +1,5 @@
 # The project's commands. `make print` and `make test` are all a newcomer needs.
-.PHONY: setup build print test bench format asan tsan windows linux32 clean fuzz tidy
+.PHONY: setup build print test bench format asan tsan plain windows linux32 clean fuzz tidy
 
 JOBS ?= $(shell nproc)
 
@@ -35,11 +35,18 @@ tsan: setup
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS)
 
+# The cases that a sanitizer cannot run (its operator new aborts where the library's throws
+# bad_alloc): only korvane-print's tests, optimised and without one.
+plain: setup
+	cmake --preset plain >/dev/null
+	cmake --build --preset plain -j $(JOBS)
+
 # Where this machine cannot start 32-bit programs, the 32-bit Windows tests are skipped, and the
 # last line says why.
-test: asan tsan windows linux32
+test: asan tsan plain windows linux32
 	ctest --preset asan -j $(JOBS)
 	ctest --preset tsan
+	ctest --preset plain
 	@tests/cross/wine32_runs.sh || true
 
 # Not part of the tests: times whole jobs against netpbm's Floyd-Steinberg (a few minutes).

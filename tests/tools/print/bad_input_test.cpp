@@ -176,7 +176,8 @@ TEST_F(BadInput, DashWritesTheJobToStandardOutput) {
 TEST_F(BadInput, AFailedJobLeavesNoNewFileAndNamesAnOldOneIncomplete) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   // A sanitizer's operator new aborts where the library's throws, and its shadow memory cannot
-  // live under an address-space limit: the case runs in the builds without one.
+  // live under an address-space limit: the case runs in the plain build (`make plain`, part of
+  // `make test`).
   GTEST_SKIP() << "needs a build without a sanitizer: its operator new never throws bad_alloc";
 #endif
   // The port fails on its first write: /dev/full takes nothing. A job whose pages cannot be had
