@@ -29,9 +29,13 @@ uint32_t Be32(const Bytes& b, size_t at) {
 TEST_F(HostJobTest, APreviewJobWritesPageImagesInsteadOfPrinting) {
   // The preview files go below the host's program folder, in a folder named by the preview id.
   const int id = 1000 + static_cast<int>(::getpid() % 30000);
+  // They lie beside the test program, so every level made here goes again on every way out.
   const std::string base = ProgramFolder() + "/PreviewDir/1";
-  ASSERT_TRUE(platform::MakeDirectories(base));
+  const test_support::MadeFolders previewFolder(base);
+  ASSERT_TRUE(previewFolder.ok());
   const std::string job = base + "/" + std::to_string(id);
+  const test_support::MadeFolders jobFolder(job);
+  ASSERT_TRUE(jobFolder.ok());
 
   ASSERT_EQ(Start(2), 0);
   PPAJobInfo info{0, 0, 65536 + id};  // only the low 16 bits count
@@ -57,8 +61,6 @@ TEST_F(HostJobTest, APreviewJobWritesPageImagesInsteadOfPrinting) {
   EXPECT_EQ(Be32(*index, 5), 1u);
   EXPECT_EQ(Be32(*index, 9 + 8), 428u);
   EXPECT_EQ(Be32(*index, 9 + 12), 874u);
-  platform::EmptyDirectory(job);
-  ::rmdir(job.c_str());
 
   // The same job without the preview folder's interface version prints.
   End();
@@ -72,7 +74,7 @@ TEST_F(HostJobTest, APreviewJobWritesPageImagesInsteadOfPrinting) {
 
 TEST_F(HostJobTest, StatusComesFromThePrinterOnlyBetweenJobs) {
   const std::string reply = dir_ + "/reply";
-  ::setenv("KORVANE_STATUS_REPLY", reply.c_str(), 1);
+  env_.Set("KORVANE_STATUS_REPLY", reply);
   ASSERT_TRUE(platform::WriteFileAtomically(reply, Text("ST:03;IQ:506070804F5A60;INK:5abc;")));
   ASSERT_EQ(Start(), 0);
   StatusRecord status{};
@@ -93,12 +95,11 @@ TEST_F(HostJobTest, StatusComesFromThePrinterOnlyBetweenJobs) {
   EXPECT_EQ(ex_.jobEnd(handle()), 0);
   ASSERT_EQ(ex_.status(&status, 0, nullptr), 0);
   EXPECT_EQ(status.printerStatus, 4);
-  ::unsetenv("KORVANE_STATUS_REPLY");
 }
 
 TEST_F(HostJobTest, ABinaryStatusReplyReachesTheRecords) {
   const std::string reply = dir_ + "/reply";
-  ::setenv("KORVANE_STATUS_REPLY", reply.c_str(), 1);
+  env_.Set("KORVANE_STATUS_REPLY", reply);
   // Field 1 (printer status) of one byte, 4; field 31 (serial) of ten bytes.
   const std::string fields = std::string("\x01\x01\x04", 3) +
                              "\x1f\x0a"
@@ -113,7 +114,6 @@ TEST_F(HostJobTest, ABinaryStatusReplyReachesTheRecords) {
   ASSERT_EQ(ex_.status(&status, 0, &ink), 0);
   EXPECT_EQ(status.printerStatus, 4);
   EXPECT_EQ(std::string(ink.serial, strnlen(ink.serial, sizeof ink.serial)), "AB12345678");
-  ::unsetenv("KORVANE_STATUS_REPLY");
 }
 
 }  // namespace

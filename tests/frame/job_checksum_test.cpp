@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "support/temp_folder.h"
 
 namespace korvane::testing {
 namespace {
@@ -64,16 +65,9 @@ void PrintTo(const Job& job, std::ostream* out) {
 
 class JobChecksumTest : public ::testing::TestWithParam<Job> {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/korvane-checksum-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override {
-    platform::EmptyDirectory(dir_);
-    ::rmdir(dir_.c_str());
-  }
-  std::string dir_;
+  void SetUp() override { ASSERT_TRUE(folder_.ok()); }
+  test_support::TempFolder folder_{"korvane-checksum-test"};
+  const std::string& dir_ = folder_.path();
 };
 
 TEST_P(JobChecksumTest, CommandStreamIsUnchanged) {

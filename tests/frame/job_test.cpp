@@ -127,13 +127,13 @@ TEST_F(JobTest, OnlyLinesWithInkAreHalftoned) {
 }
 
 TEST_F(JobTest, AHalftoneRefusalFailsTheBand) {
-  ::setenv("KORVANE_STANDIN_HALFTONE", "512", 1);  // the engines answer positive codes
+  env_.Set("KORVANE_STANDIN_HALFTONE", "512");  // the engines answer positive codes
   StartJob();
   PageSpec page;
   page.fill = 255;
   SetPage(page);
   EXPECT_EQ(RenderPage(page), -13006);
-  ::unsetenv("KORVANE_STANDIN_HALFTONE");
+  env_.Restore();
   EXPECT_EQ(ex_.jobEnd(handle()), 0);
   EXPECT_EQ(PortBytes(), Cat({JobSequence(), SmallGrayPage(), AbortJob()}));
 }

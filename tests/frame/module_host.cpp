@@ -32,79 +32,6 @@ Bytes Repeat(const Bytes& part, int times) {
   return out;
 }
 
-PageDeviceEntry& EntryList::Add(const char* key, int16_t type) {
-  texts_.emplace_back(key);
-  PageDeviceEntry& e = entries_.emplace_back();
-  e.key = texts_.back().data();
-  e.type = type;
-  e.accepted = 7;  // neither answer, so an unjudged entry shows
-  return e;
-}
-
-PageDeviceEntry& EntryList::Pair(const char* key, float a, float b) {
-  PageDeviceEntry& e = Add(key, KORVANE_PD_PAIR);
-  e.value.real = a;
-  e.second = b;
-  return e;
-}
-
-PageDeviceEntry& EntryList::Name(const char* key, const char* value) {
-  PageDeviceEntry& e = Add(key, KORVANE_PD_STRING);
-  texts_.emplace_back(value);
-  e.value.text = texts_.back().data();
-  return e;
-}
-
-PageDeviceEntry& EntryList::Bool(const char* key, bool value) {
-  PageDeviceEntry& e = Add(key, KORVANE_PD_BOOLEAN);
-  e.value.integer = value ? 1 : 0;
-  return e;
-}
-
-PageDeviceEntry& EntryList::Integer(const char* key, int32_t value) {
-  PageDeviceEntry& e = Add(key, KORVANE_PD_INTEGER);
-  e.value.integer = value;
-  return e;
-}
-
-PageDeviceEntry& EntryList::Null(const char* key) {
-  return Add(key, KORVANE_PD_NULL);
-}
-
-PageDeviceEntry& EntryList::Dictionary(const char* key, const std::vector<std::string>& keys) {
-  PageDeviceEntry& e = Add(key, KORVANE_PD_DICTIONARY);
-  auto& items = elements_.emplace_back();
-  for (const std::string& k : keys) {
-    texts_.push_back(k);
-    PageDeviceEntry& item = items.emplace_back();
-    item.key = texts_.back().data();
-    item.type = KORVANE_PD_INTEGER;
-    item.value.integer = 1;
-  }
-  for (size_t i = 0; i + 1 < items.size(); ++i) items[i].next = &items[i + 1];
-  e.value.first = items.empty() ? nullptr : &items[0];
-  return e;
-}
-
-PageDeviceEntry& EntryList::Names(const char* key, const std::vector<std::string>& names) {
-  PageDeviceEntry& e = Add(key, KORVANE_PD_ARRAY);
-  auto& items = elements_.emplace_back();
-  for (const std::string& n : names) {
-    texts_.push_back(n);
-    PageDeviceEntry& item = items.emplace_back();
-    item.type = KORVANE_PD_STRING;
-    item.value.text = texts_.back().data();
-  }
-  for (size_t i = 0; i + 1 < items.size(); ++i) items[i].next = &items[i + 1];
-  e.value.first = items.empty() ? nullptr : &items[0];
-  return e;
-}
-
-PageDeviceEntry* EntryList::Head() {
-  for (size_t i = 0; i + 1 < entries_.size(); ++i) entries_[i].next = &entries_[i + 1];
-  return entries_.empty() ? nullptr : &entries_[0];
-}
-
 void ModuleHost::SetUpTestSuite() {
   library_ = new platform::Library;
   ASSERT_TRUE(library_->Load(KORVANE_MODULE_PATH)) << KORVANE_MODULE_PATH;
@@ -123,9 +50,9 @@ void ModuleHost::TearDownTestSuite() {
 
 void ModuleHost::SetUp() {
   ASSERT_NE(ex_.start, nullptr);
-  char name[] = "/tmp/korvane-frame-XXXXXX";
-  ASSERT_NE(::mkdtemp(name), nullptr);
-  dir_ = name;
+  folder_ = std::make_unique<test_support::TempFolder>("korvane-frame");
+  ASSERT_TRUE(folder_->ok());
+  dir_ = folder_->path();
   printer_ = dir_ + "/printer/";
   common_ = dir_ + "/common/";
   temp_ = dir_ + "/";
@@ -133,24 +60,18 @@ void ModuleHost::SetUp() {
   previewDir_ = dir_ + "/preview/";
   ASSERT_TRUE(platform::MakeDirectories(printer_));
   ASSERT_TRUE(platform::MakeDirectories(common_));
-  char cwd[4096];
-  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-  oldCwd_ = cwd;
-  ASSERT_EQ(::chdir(dir_.c_str()), 0);
-  ::setenv("KORVANE_REGISTRY", (dir_ + "/registry").c_str(), 1);
-  platform::RegKey key;
-  ASSERT_EQ(platform::RegCreateKey("Software\\VANTO\\Korvane\\3.21", key), 0);
-  ASSERT_EQ(platform::RegSetDword(key, "Updatelog", 1), 0);
-  SetPrinterName(port_);
+  workingFolder_ = std::make_unique<test_support::ScopedWorkingFolder>(dir_);
+  ASSERT_TRUE(workingFolder_->ok());
+  registry_ = std::make_unique<test_support::PrivateRegistry>(dir_ + "/registry");
+  ASSERT_TRUE(test_support::RecordInstalledPrinter(port_));
   WriteResources();
 }
 
 void ModuleHost::TearDown() {
   End();
-  ASSERT_EQ(::chdir(oldCwd_.c_str()), 0);
-  ::unsetenv("KORVANE_REGISTRY");
-  platform::EmptyDirectory(dir_);
-  ::rmdir(dir_.c_str());
+  registry_.reset();
+  workingFolder_.reset();
+  folder_.reset();
 }
 
 void ModuleHost::SetPrinterName(const std::string& path) {

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "korvane/korvane.h"
 #include "platform/library.h"
+#include "support/environment.h"
+#include "support/page_device_list.h"
+#include "support/registry_setup.h"
+#include "support/temp_folder.h"
 
 namespace korvane::testing {
 
@@ -26,26 +30,7 @@ struct ModuleExports {
   myPPAcontrolFn control;
 };
 
-// A page-device list whose entries and texts live as long as it does.
-class EntryList {
- public:
-  PageDeviceEntry& Pair(const char* key, float a, float b);
-  PageDeviceEntry& Name(const char* key, const char* value);
-  PageDeviceEntry& Bool(const char* key, bool value);
-  PageDeviceEntry& Integer(const char* key, int32_t value);
-  PageDeviceEntry& Null(const char* key);
-  // A dictionary whose elements have these keys (integer values 1).
-  PageDeviceEntry& Dictionary(const char* key, const std::vector<std::string>& keys);
-  // An array of names.
-  PageDeviceEntry& Names(const char* key, const std::vector<std::string>& names);
-  PageDeviceEntry* Head();
-
- private:
-  PageDeviceEntry& Add(const char* key, int16_t type);
-  std::deque<PageDeviceEntry> entries_;
-  std::deque<std::deque<PageDeviceEntry>> elements_;
-  std::deque<std::string> texts_;
-};
+using test_support::EntryList;
 
 struct PageSpec {
   float width = 50, height = 100;  // points
@@ -92,7 +77,11 @@ class ModuleHost : public ::testing::Test {
 
   static platform::Library* library_;
   static ModuleExports ex_;
-  std::string dir_, printer_, common_, temp_, port_, previewDir_, oldCwd_;
+  test_support::ScopedEnvironment env_;  // variables a test sets, put back after it
+  std::unique_ptr<test_support::TempFolder> folder_;
+  std::unique_ptr<test_support::ScopedWorkingFolder> workingFolder_;
+  std::unique_ptr<test_support::PrivateRegistry> registry_;
+  std::string dir_, printer_, common_, temp_, port_, previewDir_;
   PPAInterface host_{};
   bool started_ = false;
 };

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "imaging/common/handles.h"
-#include "lut_fixtures.h"
 #include "pack_encoder.h"
+#include "support/blocks.h"
 
 namespace korvane::imaging {
 namespace {
 
-using testing::ChunkedLut;
-using testing::PutLE16;
-using testing::Text;
+using test_support::ChunkedLut;
+using test_support::PutLE16;
+using test_support::Text;
 
 constexpr int32_t kWidth = 128;
 constexpr int32_t kBpr = kWidth / 4;

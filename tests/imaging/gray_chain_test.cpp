@@ -10,14 +10,14 @@
 #include "base/byte_writer.h"
 #include "imaging/common/curve_block.h"
 #include "imaging/common/handles.h"
-#include "lut_fixtures.h"
 #include "pack_encoder.h"
+#include "support/blocks.h"
 
 namespace korvane::imaging {
 namespace {
 
-using testing::ChunkedLut;
-using testing::Text;
+using test_support::ChunkedLut;
+using test_support::Text;
 
 constexpr int kWidth = 1024;
 constexpr int kLines = 64;
@@ -41,37 +41,9 @@ std::vector<uint8_t> GrayTable() {
   return lut.Bytes();
 }
 
-std::vector<uint8_t> BlockIds() {
-  ByteWriter out;
-  for (const uint16_t id : {5, 10, 10, 10, 10, 0xFFFF}) out.LE16(id);
-  return out.Take();
-}
-
-std::vector<uint8_t> Matrix() {
-  ByteWriter out;
-  out.U8(64);
-  out.U8(64);
-  out.LE16(0);
-  for (uint32_t i = 0; i < 4096; ++i) out.LE16(static_cast<uint16_t>((i * 1013 + 77) % 4096));
-  return out.Take();
-}
-
 // One bit per dot: the ramp sits in the large column.
 std::vector<uint8_t> Levels() {
-  ByteWriter out;
-  out.LE32(0);
-  out.LE32(kCurveTag);
-  out.LE32(static_cast<uint32_t>(kCurveTypeShared));
-  out.LE32(0);
-  for (const uint16_t field : {3, 256, 8, 0, 0}) out.LE16(field);
-  out.Fill(0, 6);
-  for (int i = 0; i < 256; ++i) {
-    out.U8(0);
-    out.U8(0);
-    out.U8(static_cast<uint8_t>(i));
-  }
-  out.Fill(0, 10);
-  return out.Take();
+  return test_support::SharedLevels([](int i) { return LevelTriple{0, 0, i}; });
 }
 
 TEST(GrayChain, PaperStaysBlankAndDotsFollowTheTable) {
@@ -104,7 +76,8 @@ TEST(GrayChain, PaperStaysBlankAndDotsFollowTheTable) {
   ASSERT_EQ(ImgHalftoneCreate(&band, &colours, 0, &next, &halftone), kImgOk);
   ASSERT_EQ(halftone->kind, kHalftoneKind0);
   EXPECT_EQ(next, 100);
-  for (const std::vector<uint8_t>& block : {BlockIds(), Matrix(), Levels()}) {
+  for (const std::vector<uint8_t>& block :
+       {test_support::BlockIds({5, 10, 10, 10, 10}), test_support::ScatteredMatrix(), Levels()}) {
     ASSERT_NE(next, kNoMoreBlocks);
     ASSERT_EQ(ImgHalftoneLoadPacked(halftone, PackBlock(block), &next), kImgOk);
   }

@@ -28,18 +28,8 @@ std::string PageFile::Netpbm() const {
   return header + std::string(samples.begin(), samples.end());
 }
 
-PageJob::PageJob() {
-  char name[] = "/tmp/korvane-pages-test-XXXXXX";
-  if (::mkdtemp(name)) dir_ = name;
-}
-
-PageJob::~PageJob() {
-  if (dir_.empty()) return;
-  platform::EmptyDirectory(dir_);
-  ::rmdir(dir_.c_str());
-}
-
 std::vector<uint8_t> PageJob::Print(const PageFile& page, const std::string& mode, const std::string& extra) {
+  const std::string& dir_ = folder_.path();
   const std::string input = dir_ + (page.channels == 3 ? "/page.ppm" : "/page.pam");
   const std::string text = page.Netpbm();
   if (dir_.empty() || !platform::WriteFileAtomically(input, std::vector<uint8_t>(text.begin(), text.end()))) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "inspect.h"
+#include "support/temp_folder.h"
 
 namespace korvane::testing {
 
@@ -19,8 +20,6 @@ struct PageFile {
 
 class PageJob {
  public:
-  PageJob();
-  ~PageJob();
   // The command stream of the page printed in this mode, or empty with the reason in error().
   std::vector<uint8_t> Print(const PageFile& page, const std::string& mode, const std::string& extra = "");
   const std::string& error() const { return error_; }
@@ -28,7 +27,8 @@ class PageJob {
   std::string paper = "144x144";
 
  private:
-  std::string dir_, error_;
+  test_support::TempFolder folder_{"korvane-pages-test"};
+  std::string error_;
 };
 
 }  // namespace korvane::testing

@@ -6,21 +6,16 @@
 
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace korvane::platform {
 namespace {
 
 class TempDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/korvane-file-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override {
-    EmptyDirectory(dir_);
-    ::rmdir(dir_.c_str());
-  }
-  std::string dir_;
+  void SetUp() override { ASSERT_TRUE(folder_.ok()); }
+  test_support::TempFolder folder_{"korvane-file"};
+  const std::string& dir_ = folder_.path();
 };
 
 TEST_F(TempDir, BackslashPathsReachTheFile) {
@@ -32,19 +27,17 @@ TEST_F(TempDir, BackslashPathsReachTheFile) {
 }
 
 TEST_F(TempDir, EmptyingAFolderDoesNotFollowLinksOut) {
-  char outside[] = "/tmp/korvane-outside-XXXXXX";
-  ASSERT_NE(::mkdtemp(outside), nullptr);
-  const std::string keep = JoinPath(outside, "keep");
+  const test_support::TempFolder outside("korvane-outside");
+  ASSERT_TRUE(outside.ok());
+  const std::string keep = JoinPath(outside.path(), "keep");
   ASSERT_TRUE(WriteFileAtomically(keep, std::vector<uint8_t>{1}));
-  ASSERT_EQ(::symlink(outside, JoinPath(dir_, "link").c_str()), 0);
+  ASSERT_EQ(::symlink(outside.path().c_str(), JoinPath(dir_, "link").c_str()), 0);
   ASSERT_TRUE(MakeDirectory(JoinPath(dir_, "inner")));
   ASSERT_TRUE(WriteFileAtomically(JoinPath(dir_, "inner/x"), std::vector<uint8_t>{2}));
 
   EXPECT_TRUE(EmptyDirectory(dir_));
   EXPECT_TRUE(ListDirectory(dir_).empty());
   EXPECT_TRUE(FileExists(keep));
-  RemoveFile(keep);
-  ::rmdir(outside);
 }
 
 TEST_F(TempDir, TempFilesAreNewAndCarryThePrefix) {

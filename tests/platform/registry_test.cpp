@@ -8,25 +8,19 @@
 #include <string>
 
 #include "platform/file.h"
+#include "support/registry_setup.h"
+#include "support/temp_folder.h"
 
 namespace korvane::platform {
 namespace {
 
 class Registry : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/korvane-registry-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
-    file_ = dir_ + "/store/registry";
-    ::setenv("KORVANE_REGISTRY", file_.c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("KORVANE_REGISTRY");
-    EmptyDirectory(dir_);
-    ::rmdir(dir_.c_str());
-  }
-  std::string dir_, file_;
+  void SetUp() override { ASSERT_TRUE(folder_.ok()); }
+  test_support::TempFolder folder_{"korvane-registry"};
+  const std::string& dir_ = folder_.path();
+  const std::string file_ = dir_ + "/store/registry";
+  test_support::PrivateRegistry registry_{file_};
 };
 
 TEST_F(Registry, ValuesSurviveInTheStoreAndNamesIgnoreCase) {

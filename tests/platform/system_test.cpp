@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/file.h"
+#include "support/environment.h"
 
 namespace korvane::platform {
 namespace {
@@ -17,37 +18,24 @@ namespace {
 class Locale : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES"}) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-      ::unsetenv(name);
-    }
+    for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES"}) env_.Unset(name);
   }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  test_support::ScopedEnvironment env_;
 };
 
 TEST_F(Locale, LanguagesInTheWindowsForm) {
   EXPECT_EQ(SystemLanguageId(), 0x0409);  // nothing set: English
-  ::setenv("LANG", "fr_FR.UTF-8", 1);
+  env_.Set("LANG", "fr_FR.UTF-8");
   EXPECT_EQ(SystemLanguageId(), 0x040C);
   EXPECT_EQ(ThreadLanguageId(), 0x040C);
-  ::setenv("LC_MESSAGES", "de_DE", 1);
+  env_.Set("LC_MESSAGES", "de_DE");
   EXPECT_EQ(ThreadLanguageId(), 0x0407);
-  ::setenv("LC_ALL", "ja_JP.UTF-8", 1);
+  env_.Set("LC_ALL", "ja_JP.UTF-8");
   EXPECT_EQ(ThreadLanguageId() & 1023, 17);
   EXPECT_EQ(SystemLanguageId(), 0x040C);  // the system's language stays LANG's
-  ::setenv("LANG", "C", 1);
+  env_.Set("LANG", "C");
   EXPECT_EQ(SystemLanguageId(), 0x0409);
-  ::setenv("LANG", "esperanto", 1);  // "es" only as a whole language code
+  env_.Set("LANG", "esperanto");  // "es" only as a whole language code
   EXPECT_EQ(SystemLanguageId(), 0x0409);
 }
 

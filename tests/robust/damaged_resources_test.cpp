@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 
@@ -114,17 +115,15 @@ std::vector<uint8_t> Scrambled(std::vector<uint8_t> bytes, const std::string& na
 class DamagedResources : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/korvane-damaged-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
+    ASSERT_TRUE(folder_.ok());
     fs::copy(kResources, dir_ / "resources", fs::copy_options::recursive);
     for (const auto& [file, magic, channels] :
          {std::tuple{"gray.pgm", "P5", 1}, std::tuple{"colour.ppm", "P6", 3}}) {
       ASSERT_TRUE(platform::WriteFileAtomically((dir_ / file).string(), Netpbm(magic, channels)));
     }
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  test_support::TempFolder folder_{"korvane-damaged"};
+  const fs::path dir_{folder_.path()};
 };
 
 TEST(DamagedResourcesFolder, HasFilesToDamage) {

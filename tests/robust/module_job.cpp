@@ -10,62 +10,23 @@
 #include "platform/registry.h"
 
 namespace korvane::testing {
-namespace {
-
-// The host's page device list: entries chained in order, texts kept alive beside them.
-class DeviceList {
- public:
-  void Pair(const char* key, float a, float b) {
-    PageDeviceEntry& e = Add(key, KORVANE_PD_PAIR);
-    e.value.real = a;
-    e.second = b;
-  }
-  void Name(const char* key, const std::string& value) {
-    texts_.push_back(value);
-    Add(key, KORVANE_PD_STRING).value.text = texts_.back().data();
-  }
-  void Integer(const char* key, int32_t value) { Add(key, KORVANE_PD_INTEGER).value.integer = value; }
-  void Bool(const char* key, bool value) { Add(key, KORVANE_PD_BOOLEAN).value.integer = value ? 1 : 0; }
-  PageDeviceEntry* Head() {
-    for (size_t i = 0; i + 1 < entries_.size(); ++i) entries_[i].next = &entries_[i + 1];
-    return entries_.empty() ? nullptr : entries_.data();
-  }
-
- private:
-  PageDeviceEntry& Add(const char* key, int16_t type) {
-    PageDeviceEntry& e = entries_.emplace_back();
-    e.key = const_cast<char*>(key);
-    e.type = type;
-    e.accepted = -1;
-    return e;
-  }
-  std::vector<PageDeviceEntry> entries_;
-  std::deque<std::string> texts_;  // entries point into these
-};
-
-}  // namespace
+using test_support::EntryList;
 
 ModuleJobs::ModuleJobs() {
-  char name[] = "/tmp/korvane-robust-XXXXXX";
-  if (!::mkdtemp(name)) {
+  if (!folder_.ok()) {
     error_ = "no private folder";
     return;
   }
-  dir_ = name;
+  dir_ = folder_.path();
   port_ = dir_ + "/port.prn";
   const std::string resources = KORVANE_BINARY_DIR "/resources";
   printer_ = resources + "/printer/";
   common_ = resources + "/common/";
   temp_ = dir_ + "/";
-  char cwd[4096];
-  if (::getcwd(cwd, sizeof cwd)) oldCwd_ = cwd;
   // The module keeps its spool file in the current folder and its settings in the registry.
-  ::setenv("KORVANE_REGISTRY", (dir_ + "/registry").c_str(), 1);
-  platform::RegKey key;
-  if (::chdir(dir_.c_str()) != 0 || platform::RegCreateKey("Software\\VANTO\\Korvane\\3.21", key) != 0 ||
-      platform::RegSetDword(key, "Updatelog", 1) != 0 ||
-      platform::RegCreateKey("Software\\VANTO\\Korvane\\Printer", key) != 0 ||
-      platform::RegSetString(key, "PrinterName", port_) != 0) {
+  registry_ = std::make_unique<test_support::PrivateRegistry>(dir_ + "/registry");
+  workingFolder_ = std::make_unique<test_support::ScopedWorkingFolder>(dir_);
+  if (!workingFolder_->ok() || !test_support::RecordInstalledPrinter(port_)) {
     error_ = "cannot prepare " + dir_;
     return;
   }
@@ -99,12 +60,7 @@ ModuleJobs::ModuleJobs() {
 ModuleJobs::~ModuleJobs() {
   if (end_) end_();
   library_.Unload();
-  if (!oldCwd_.empty() && ::chdir(oldCwd_.c_str()) != 0) return;
-  ::unsetenv("KORVANE_REGISTRY");
-  if (!dir_.empty()) {
-    platform::EmptyDirectory(dir_);
-    platform::RemoveDirectory(dir_);
-  }
+  // The working folder, the registry and the folder go back in the reverse order of their making.
 }
 
 JobResult ModuleJobs::Print(const JobSpec& job) {
@@ -115,7 +71,7 @@ JobResult ModuleJobs::Print(const JobSpec& job) {
   EngineRecord& engine = host_.description.engine;
   engine.spoolRequest = job.spool != 0 ? 1 : 0;
   for (int mode = 0; mode < 2; ++mode) {
-    DeviceList list;
+    EntryList list;
     list.Pair("PageSize", static_cast<float>(job.width), static_cast<float>(job.height));
     const auto dpi = static_cast<float>(job.resolution);
     list.Pair("HWResolution", dpi, dpi);

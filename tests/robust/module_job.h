@@ -4,11 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "korvane/korvane.h"
 #include "platform/library.h"
+#include "support/environment.h"
+#include "support/page_device_list.h"
+#include "support/registry_setup.h"
+#include "support/temp_folder.h"
 
 namespace korvane::testing {
 
@@ -52,13 +57,16 @@ class ModuleJobs {
  private:
   int32_t RenderPage(const JobSpec& job);
 
+  test_support::TempFolder folder_{"korvane-robust"};
+  std::unique_ptr<test_support::PrivateRegistry> registry_;
+  std::unique_ptr<test_support::ScopedWorkingFolder> workingFolder_;
   platform::Library library_;
   myPPAstartFn start_ = nullptr;
   myPPAendFn end_ = nullptr;
   myPPAjobstartFn jobStart_ = nullptr;
   myPPAjobendFn jobEnd_ = nullptr;
   PPAInterface host_{};
-  std::string dir_, port_, printer_, common_, temp_, oldCwd_, error_, mediaType_;
+  std::string dir_, port_, printer_, common_, temp_, error_, mediaType_;
   bool started_ = false;
 };
 

@@ -9,6 +9,7 @@
 
 #include "failing_writes.h"
 #include "platform/file.h"
+#include "support/temp_folder.h"
 #include "weave/memory.h"
 #include "weave_fixture.h"
 
@@ -84,13 +85,11 @@ class WeaveAllocationSweep : public ::testing::TestWithParam<uint64_t> {
     DataOptions options;
     options.modes = {kMode};
     files_ = MakeWeaveData(options);
-    folder_ = platform::TempFolder() + "/korvane-weave-sweep-" + std::to_string(::getpid()) + "-" +
-              std::to_string(GetParam()) + "/";
-    std::filesystem::create_directories(folder_);
+    ASSERT_TRUE(spill_.ok());
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
   DataFiles files_;
-  std::string folder_;
+  test_support::TempFolder spill_{"korvane-weave-sweep"};
+  const std::string folder_ = spill_.path() + "/";
 };
 
 TEST_P(WeaveAllocationSweep, EveryFailureEndsWithAnErrorOrTheSameStream) {
@@ -130,9 +129,9 @@ TEST(WeaveSpill, EveryFailedSpillWriteFailsTheJobAndLeavesNoFile) {
   DataOptions options;
   options.modes = {kMode};
   const DataFiles files = MakeWeaveData(options);
-  const std::string folder =
-      platform::TempFolder() + "/korvane-weave-spill-writes-" + std::to_string(::getpid()) + "/";
-  std::filesystem::create_directories(folder);
+  const test_support::TempFolder spill("korvane-weave-spill-writes");
+  ASSERT_TRUE(spill.ok());
+  const std::string folder = spill.path() + "/";
   constexpr uint64_t kLittleMemory = uint64_t{16} << 10;
   testing::CountWrites(folder);
   const JobRun clean = PrintPage(files, folder, kLittleMemory);
@@ -152,7 +151,6 @@ TEST(WeaveSpill, EveryFailedSpillWriteFailsTheJobAndLeavesNoFile) {
   const JobRun after = PrintPage(files, folder, kLittleMemory);
   EXPECT_TRUE(after.printed);
   EXPECT_EQ(after.stream, clean.stream);
-  std::filesystem::remove_all(folder);
 }
 
 TEST(WeaveSpill, AFolderThatCannotTakeTheSpillFileFailsTheJobCleanly) {

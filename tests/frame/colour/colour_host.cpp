@@ -32,24 +32,17 @@ std::string ColourHost::PrinterProfile(const std::string& name) {
 
 void ColourHost::SetUp() {
   ASSERT_NE(adjust_, nullptr);
-  char name[] = "/tmp/korvane-colour-XXXXXX";
-  ASSERT_NE(::mkdtemp(name), nullptr);
-  dir_ = name;
+  folder_ = std::make_unique<test_support::TempFolder>("korvane-colour");
+  ASSERT_TRUE(folder_->ok());
+  dir_ = folder_->path();
   common_ = dir_ + "/common/";
   printer_ = std::string(KORVANE_BINARY_DIR) + "/resources/printer/";
   ASSERT_TRUE(platform::MakeDirectories(common_));
-  char cwd[4096];
-  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-  oldCwd_ = cwd;
-  ASSERT_EQ(::chdir(dir_.c_str()), 0);
-  ::setenv("KORVANE_REGISTRY", (dir_ + "/registry").c_str(), 1);
-  platform::RegKey key;
+  workingFolder_ = std::make_unique<test_support::ScopedWorkingFolder>(dir_);
+  ASSERT_TRUE(workingFolder_->ok());
+  registry_ = std::make_unique<test_support::PrivateRegistry>(dir_ + "/registry");
   // Not a first start: the clean-up of earlier versions must leave the shared printer folder alone.
-  ASSERT_EQ(platform::RegCreateKey("Software\\VANTO\\Korvane\\3.21", key), 0);
-  ASSERT_EQ(platform::RegSetDword(key, "Updatelog", 1), 0);
-  platform::RegKey printer;
-  ASSERT_EQ(platform::RegCreateKey("Software\\VANTO\\Korvane\\Printer", printer), 0);
-  ASSERT_EQ(platform::RegSetString(printer, "PrinterName", dir_ + "/port.prn"), 0);
+  ASSERT_TRUE(test_support::RecordInstalledPrinter(dir_ + "/port.prn"));
 }
 
 void ColourHost::End() {
@@ -62,10 +55,9 @@ void ColourHost::End() {
 
 void ColourHost::TearDown() {
   End();
-  ASSERT_EQ(::chdir(oldCwd_.c_str()), 0);
-  ::unsetenv("KORVANE_REGISTRY");
-  platform::EmptyDirectory(dir_);
-  ::rmdir(dir_.c_str());
+  registry_.reset();
+  workingFolder_.reset();
+  folder_.reset();
 }
 
 void ColourHost::Start() {

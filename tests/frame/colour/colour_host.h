@@ -6,11 +6,15 @@
 #include <lcms2.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "korvane/korvane.h"
 #include "platform/library.h"
+#include "support/environment.h"
+#include "support/registry_setup.h"
+#include "support/temp_folder.h"
 
 namespace korvane::testing {
 
@@ -36,7 +40,10 @@ class ColourHost : public ::testing::Test {
 
   static platform::Library* library_;
   static CSOCAAdjustFn adjust_;
-  std::string dir_, common_, printer_, oldCwd_;
+  std::unique_ptr<test_support::TempFolder> folder_;
+  std::unique_ptr<test_support::ScopedWorkingFolder> workingFolder_;
+  std::unique_ptr<test_support::PrivateRegistry> registry_;
+  std::string dir_, common_, printer_;
   PPAInterface host_{};
   bool started_ = false;
 };

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "colour_host.h"
@@ -15,9 +16,9 @@ class WithoutColourLibrary : public ColourHost {
  protected:
   // A copy of the module with its port and status libraries beside it, but no colour library.
   static void SetUpTestSuite() {
-    char name[] = "/tmp/korvane-nocolour-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    folder_ = name;
+    copy_ = std::make_unique<test_support::TempFolder>("korvane-nocolour");
+    ASSERT_TRUE(copy_->ok());
+    folder_ = copy_->path();
     const std::string lib =
         std::string(KORVANE_REAL_MODULE_PATH).substr(0, std::string(KORVANE_REAL_MODULE_PATH).rfind('/'));
     for (const char* file : {"libchromvale.so", "libRkIO_Lib.so", "libTWAPI.so"}) {
@@ -30,11 +31,12 @@ class WithoutColourLibrary : public ColourHost {
   }
   static void TearDownTestSuite() {
     ColourHost::TearDownTestSuite();
-    platform::EmptyDirectory(folder_);
-    ::rmdir(folder_.c_str());
+    copy_.reset();
   }
+  static std::unique_ptr<test_support::TempFolder> copy_;
   static std::string folder_;
 };
+std::unique_ptr<test_support::TempFolder> WithoutColourLibrary::copy_;
 std::string WithoutColourLibrary::folder_;
 
 TEST_F(WithoutColourLibrary, TheSetUpAnswersThatNoLinkCanBeBuilt) {

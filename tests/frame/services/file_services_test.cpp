@@ -9,7 +9,7 @@
 
 #include "frame/services/memory.h"
 #include "frame/services/registry_access.h"
-#include "test_support.h"
+#include "services_fixture.h"
 
 namespace korvane {
 namespace {
@@ -87,9 +87,8 @@ TEST_F(ServicesTest, PaperSizesAreBigEndianAndTheLastTwoAreNotLookedUp) {
 }
 
 TEST_F(ServicesTest, FileAccessLogsOpensWhileTheSwitchIsOn) {
-  char cwd[4096];
-  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-  ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  const test_support::ScopedWorkingFolder here(dir_);
+  ASSERT_TRUE(here.ok());
   const std::string missing = dir_ + "/nothing.ppd";
   EXPECT_EQ(FileAccessOpen(missing), nullptr);
   EXPECT_EQ(Read(dir_ + "/FileAccess.Log"), "<missing>");  // switch off: no log
@@ -111,15 +110,13 @@ TEST_F(ServicesTest, FileAccessLogsOpensWhileTheSwitchIsOn) {
   EXPECT_NE(log.find("present("), std::string::npos);
   EXPECT_NE(log.find(")\r\nOpen Read Write\r\n"), std::string::npos);
   EXPECT_NE(log.find(") Close\r\n"), std::string::npos);
-  ASSERT_EQ(::chdir(cwd), 0);
 }
 
 // A file that carries the read-only mark is opened for reading only, even by a process that may
 // write it (the tests may well run as the superuser), and the log says why: note 1.
 TEST_F(ServicesTest, AFileMarkedReadOnlyIsOpenedForReadingOnly) {
-  char cwd[4096];
-  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-  ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  const test_support::ScopedWorkingFolder here(dir_);
+  ASSERT_TRUE(here.ok());
   RegKey key;
   ASSERT_EQ(CreateRegKey(kDebugKey, key), 0);
   ASSERT_EQ(SetRegDword(key, "FileAccess", 1), 0);
@@ -139,23 +136,23 @@ TEST_F(ServicesTest, AFileMarkedReadOnlyIsOpenedForReadingOnly) {
   EXPECT_EQ(log.find("Open Read Write"), std::string::npos) << log;
   EXPECT_EQ(Read(marked), "kept");
   ASSERT_EQ(::chmod(marked.c_str(), 0644), 0);
-  ASSERT_EQ(::chdir(cwd), 0);
 }
 
 TEST_F(ServicesTest, EmptyingAFolderKeepsLinkTargetsAndDotFolders) {
-  char outside[] = "/tmp/korvane-outside-XXXXXX";
-  ASSERT_NE(::mkdtemp(outside), nullptr);
+  const test_support::TempFolder outsideFolder("korvane-outside");
+  ASSERT_TRUE(outsideFolder.ok());
+  const std::string& outside = outsideFolder.path();
   Put(outside, "/keep", "mine");
   const std::string spool = dir_ + "/SpoolDir";
   Put(spool, "/job.prn", "x");
   Put(spool, "/sub/deeper/page", "x");
   Put(spool, "/.hidden/stays", "x");
-  ASSERT_EQ(::symlink(outside, (spool + "/link").c_str()), 0);
-  ASSERT_EQ(::symlink((std::string(outside) + "/keep").c_str(), (spool + "/filelink").c_str()), 0);
+  ASSERT_EQ(::symlink(outside.c_str(), (spool + "/link").c_str()), 0);
+  ASSERT_EQ(::symlink((outside + "/keep").c_str(), (spool + "/filelink").c_str()), 0);
 
   EXPECT_EQ(EmptyFolder(spool, true), 0);
   EXPECT_TRUE(platform::IsDirectory(spool));
-  EXPECT_EQ(Read(std::string(outside) + "/keep"), "mine");
+  EXPECT_EQ(Read(outside + "/keep"), "mine");
   EXPECT_FALSE(platform::IsLink(spool + "/link"));
   EXPECT_FALSE(platform::FileExists(spool + "/job.prn"));
   EXPECT_FALSE(platform::IsDirectory(spool + "/sub"));
@@ -164,8 +161,6 @@ TEST_F(ServicesTest, EmptyingAFolderKeepsLinkTargetsAndDotFolders) {
   EXPECT_EQ(EmptyFolder(dir_ + "/nowhere", false), kDeleteFailed);
   EXPECT_EQ(EmptyFolder(spool + "/.hidden", false), 0);
   EXPECT_FALSE(platform::IsDirectory(spool + "/.hidden"));
-  platform::EmptyDirectory(outside);
-  ::rmdir(outside);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/services/registry_access.h"
-#include "test_support.h"
+#include "services_fixture.h"
 
 namespace korvane {
 namespace {
@@ -78,7 +78,7 @@ TEST_F(FirstStart, WithoutDriverNameTheSettingsStay) {
 TEST_F(FirstStart, AStoreThatCannotBeWrittenIsReported) {
   // The registry's folder is a file: nothing can be recorded, so the next start must try again.
   Put(dir_, "/blocked", "");
-  ::setenv("KORVANE_REGISTRY", (dir_ + "/blocked/registry").c_str(), 1);
+  env_.Set("KORVANE_REGISTRY", dir_ + "/blocked/registry");
   EXPECT_EQ(CleanUpAfterUpdate(folder_, program_), -1);
 }
 

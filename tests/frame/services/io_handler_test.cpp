@@ -11,7 +11,7 @@
 
 #include "frame/services/printer_status.h"
 #include "frame/services/registry_access.h"
-#include "test_support.h"
+#include "services_fixture.h"
 
 namespace korvane {
 namespace {
@@ -20,11 +20,7 @@ class Port : public testing::ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
-    ::unsetenv("KORVANE_STATUS_REPLY");
-  }
-  void TearDown() override {
-    ::unsetenv("KORVANE_STATUS_REPLY");
-    ServicesTest::TearDown();
+    env_.Unset("KORVANE_STATUS_REPLY");
   }
   void SetPrinter(const std::string& name) {
     RegKey key;
@@ -110,7 +106,7 @@ TEST_F(Port, StatusComesFromTheSimulatedPrinter) {
   EXPECT_EQ(record.printerStatus, 9);
   EXPECT_EQ(ink.hasInkData, 0);
 
-  ::setenv("KORVANE_STATUS_REPLY", (dir_ + "/reply").c_str(), 1);
+  env_.Set("KORVANE_STATUS_REPLY", dir_ + "/reply");
   Put(dir_, "/reply", "ST:04;IQ:10203040506070;INK:5xyz;");
   EXPECT_EQ(status.QueryPrinterStatus(&io, &record, &ink), 0);
   EXPECT_EQ(record.printerStatus, 4);

@@ -4,7 +4,7 @@
 
 #include <stdlib.h>
 
-#include "test_support.h"
+#include "services_fixture.h"
 
 namespace korvane {
 namespace {

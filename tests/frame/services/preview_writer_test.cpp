@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "frame/ui/ppd_reader.h"
-#include "test_support.h"
+#include "services_fixture.h"
 
 namespace korvane {
 namespace {

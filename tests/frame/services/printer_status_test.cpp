@@ -7,7 +7,7 @@
 
 #include "frame/services/io_handler.h"
 #include "frame/services/registry_access.h"
-#include "test_support.h"
+#include "services_fixture.h"
 
 namespace korvane {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "services_fixture.h"
 
 namespace korvane {
 namespace {

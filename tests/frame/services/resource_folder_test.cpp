@@ -6,7 +6,7 @@
 
 #include "frame/services/file_services.h"
 #include "frame/services/memory.h"
-#include "test_support.h"
+#include "services_fixture.h"
 
 namespace korvane {
 namespace {

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <memory>
 
-#include "../services/test_support.h"
+#include "../services/services_fixture.h"
 
 namespace korvane {
 namespace {
@@ -246,25 +246,19 @@ TEST(PaperRules, EnterClampsAndNeverCloses) {
   EXPECT_FALSE(PaperKeyVerdict(3005, '1', false).clampAll);
 }
 
-class ListTables : public testing::ServicesTest {
- protected:
-  void TearDown() override {
-    ::unsetenv("LC_ALL");
-    ServicesTest::TearDown();
-  }
-};
+class ListTables : public testing::ServicesTest {};
 
 TEST_F(ListTables, ItemsComeFromTheThreadsLanguage) {
   Put(common_, "STR\\E\\STR06121", "\"3\"\r\n\"Auto\"\r\n\"Manual\"\r\n\"Off\"\r\n");
   Put(common_, "STR\\G\\STR06121", "\"2\"\r\n\"Automatisch\"\r\n\"Manuell\"\r\n");
-  ::setenv("LC_ALL", "C", 1);
+  env_.Set("LC_ALL", "C");
   EXPECT_EQ(LocalizedList(folder_, 6121), (std::vector<std::string>{"Auto", "Manual", "Off"}));
-  ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+  env_.Set("LC_ALL", "de_DE.UTF-8");
   EXPECT_EQ(LocalizedList(folder_, 6121), (std::vector<std::string>{"Automatisch", "Manuell"}));
 }
 
 TEST_F(ListTables, AMissingCountGivesNoItemsAndMissingItemsKeepTheirPlace) {
-  ::setenv("LC_ALL", "C", 1);
+  env_.Set("LC_ALL", "C");
   EXPECT_TRUE(LocalizedList(folder_, 6122).empty());
   Put(common_, "STR\\E\\STR06122", "\"3\"\r\n\"Low\"\r\n\"\"\r\n\"High\"\r\n");
   EXPECT_EQ(LocalizedList(folder_, 6122), (std::vector<std::string>{"Low", "", "High"}));

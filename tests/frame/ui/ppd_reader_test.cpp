@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "../services/test_support.h"
+#include "../services/services_fixture.h"
 
 namespace korvane {
 namespace {

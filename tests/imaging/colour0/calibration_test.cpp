@@ -9,6 +9,7 @@
 
 #include "base/byte_writer.h"
 #include "imaging/common/result_codes.h"
+#include "support/blocks.h"
 
 namespace korvane::imaging {
 namespace {
@@ -45,17 +46,7 @@ std::vector<uint8_t> InkCombination(uint8_t selector, uint8_t blackCode = 0) {
 
 // Level n of every dot kind is n; the kinds weigh 1, 2 and 3.
 std::vector<uint8_t> LinearLevels() {
-  ByteWriter out;
-  out.LE32(0);
-  out.LE32(kCurveTag);
-  out.LE32(kCurveTypeShared);
-  out.LE32(0);
-  for (uint16_t field : {3, 256, 8, 0, 0}) out.LE16(field);
-  out.Fill(0, 6);
-  for (int n = 0; n < 256; ++n) out.Fill(static_cast<uint8_t>(n), 3);
-  out.Fill(0, 4);
-  for (uint16_t w : {1, 2, 3}) out.LE16(w);
-  return out.Take();
+  return test_support::SharedLevels([](int n) { return LevelTriple{n, n, n}; }, {1, 2, 3});
 }
 
 // One table per sample whose factor is raw / 256 + 0.5 for every ID value.

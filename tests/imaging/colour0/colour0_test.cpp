@@ -3,18 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "../lut_fixtures.h"
 #include "imaging/colour0/lut_tables.h"
 #include "imaging/colour0/type0_context.h"
 #include "imaging/common/engines.h"
 #include "imaging/common/handles.h"
 #include "pack_encoder.h"
+#include "support/blocks.h"
 
 namespace korvane::imaging {
 namespace {
 
-using testing::ChunkedLut;
-using testing::Text;
+using test_support::ChunkedLut;
+using test_support::Text;
 
 const std::vector<uint8_t> kPoints = {0, 128, 255};
 const std::vector<uint8_t> kEightInks = {1, 4, 2, 5, 3, 0, 7, 11};

@@ -5,12 +5,12 @@
 
 #include "imaging/colour0/type0_context.h"
 #include "imaging/common/result_codes.h"
-#include "../lut_fixtures.h"
+#include "support/blocks.h"
 
 namespace korvane::imaging {
 namespace {
 
-using testing::Text;
+using test_support::Text;
 
 // The table of a trial run: two rows that differ only by document type.
 const char kTrialTable[] =

@@ -7,30 +7,18 @@
 
 #include "base/byte_writer.h"
 #include "imaging/common/result_codes.h"
+#include "support/blocks.h"
 
 namespace korvane::imaging {
 namespace {
 
-// A tagged block header: size, tag, type, then the 16-bit fields from offset 16.
-void Header(ByteWriter& out, int32_t type, int16_t channels, int16_t points, int16_t bits, int16_t shift,
-            int16_t flag) {
-  out.LE32(0);
-  out.LE32(kCurveTag);
-  out.LE32(static_cast<uint32_t>(type));
-  out.LE32(0);
-  out.LE16(static_cast<uint16_t>(channels));
-  out.LE16(static_cast<uint16_t>(points));
-  out.LE16(static_cast<uint16_t>(bits));
-  out.LE16(static_cast<uint16_t>(shift));
-  out.LE16(static_cast<uint16_t>(flag));
-  out.Fill(0, 6);
-}
+using test_support::CurveBlockHeader;
 
 // A type-3 curve of 8-bit samples whose point i is {i/2, 255 - i/2, 7} (or i for 256 points), with the
 // dot-kind weights 11, 22, 33 behind the data.
 std::vector<uint8_t> SharedCurve(int16_t points) {
   ByteWriter out;
-  Header(out, kCurveTypeShared, 3, points, 8, 0, 0);
+  CurveBlockHeader(out, kCurveTypeShared, 3, points, 8, 0, 0);
   for (int i = 0; i < points; ++i) {
     const int v = points == 512 ? i / 2 : i;
     out.U8(static_cast<uint8_t>(v));
@@ -97,7 +85,7 @@ TEST(CurveBlock, TaggedReaderRefusesWhatItCannotScale) {
   };
   for (const Case& c : cases) {
     ByteWriter out;
-    Header(out, kCurveTypeShared, c.channels, c.points, c.bits, c.shift, c.flag);
+    CurveBlockHeader(out, kCurveTypeShared, c.channels, c.points, c.bits, c.shift, c.flag);
     out.Fill(1, 6 * 512);
     LevelTable levels;
     CurveHeader header{};
@@ -115,7 +103,7 @@ std::vector<uint8_t> PerInkBlock() {
   constexpr int kChannels = 4;
   constexpr uint32_t kRecordBytes = 96 + 3 * 512 * 2;
   ByteWriter out;
-  Header(out, kCurveTypePerInk, 0, 512, 16, 4, 0);
+  CurveBlockHeader(out, kCurveTypePerInk, 0, 512, 16, 4, 0);
   // offset 32: record count, directory count; the directory from 48
   std::vector<uint8_t> bytes = out.Take();
   bytes.resize(48);

@@ -40,50 +40,9 @@ BandRecord GrayBand(int32_t h, int32_t v, int32_t outBits, int32_t width) {
   return band;
 }
 
-std::vector<uint8_t> BlockIds(std::initializer_list<uint16_t> ids) {
-  ByteWriter out;
-  for (uint16_t id : ids) out.LE16(id);
-  out.LE16(0xFFFF);
-  return out.Take();
-}
-
-std::vector<uint8_t> ScatteredMatrix() {
-  ByteWriter out;
-  out.U8(64);
-  out.U8(64);
-  out.LE16(0);
-  // 1013 is prime to 4096, so i * 1013 mod 4096 visits every value once.
-  for (uint32_t i = 0; i < 4096; ++i) out.LE16(static_cast<uint16_t>((i * 1013 + 77) % 4096));
-  return out.Take();
-}
-
-namespace {
-void CurveHeader(ByteWriter& out, int32_t type) {
-  out.LE32(0);
-  out.LE32(kCurveTag);
-  out.LE32(static_cast<uint32_t>(type));
-  out.LE32(0);
-}
-}  // namespace
-
-std::vector<uint8_t> Type3Levels(const std::function<LevelTriple(int)>& point) {
-  ByteWriter out;
-  CurveHeader(out, kCurveTypeShared);
-  for (uint16_t field : {3, 256, 8, 0, 0}) out.LE16(field);
-  out.Fill(0, 6);
-  for (int i = 0; i < 256; ++i) {
-    const LevelTriple p = point(i);
-    out.U8(static_cast<uint8_t>(p.first));
-    out.U8(static_cast<uint8_t>(p.second));
-    out.U8(static_cast<uint8_t>(p.third));
-  }
-  out.Fill(0, 10);
-  return out.Take();
-}
-
 std::vector<uint8_t> Type2Levels(const std::function<LevelTriple(int)>& point, int values) {
   ByteWriter out;
-  CurveHeader(out, kCurveType2);
+  test_support::CurveBlockStart(out, kCurveType2);
   out.U8(3);                             // channels of the first table
   out.U8(static_cast<uint8_t>(values));  // values per point of the second
   out.LE16(256);

@@ -10,6 +10,7 @@
 #include "imaging/common/colour_info.h"
 #include "imaging/common/curve_block.h"
 #include "imaging/common/records.h"
+#include "support/blocks.h"
 
 namespace korvane::imaging::test {
 
@@ -23,11 +24,13 @@ struct GrayTable {
 
 BandRecord GrayBand(int32_t h, int32_t v, int32_t outBits, int32_t width);
 
-std::vector<uint8_t> BlockIds(std::initializer_list<uint16_t> ids);
+using test_support::BlockIds;
 // A plain-form matrix of side 64 holding every value 0 to 4095 once, well scattered.
-std::vector<uint8_t> ScatteredMatrix();
+using test_support::ScatteredMatrix;
 // A tagged dot-level block of 256 points.
-std::vector<uint8_t> Type3Levels(const std::function<LevelTriple(int)>& point);
+inline std::vector<uint8_t> Type3Levels(const std::function<LevelTriple(int)>& point) {
+  return test_support::SharedLevels(point);
+}
 // A type-2 block whose black table holds `values` 16-bit values per point.
 std::vector<uint8_t> Type2Levels(const std::function<LevelTriple(int)>& point, int values);
 

@@ -11,6 +11,8 @@
 
 #include "module_job.h"
 #include "platform/file.h"
+#include "support/environment.h"
+#include "support/temp_folder.h"
 
 namespace korvane::testing {
 namespace {
@@ -53,16 +55,13 @@ class StatusWatcher {
 class ThreadedStatus : public ::testing::Test {
  protected:
   void SetUp() override {
-    reply_ = "/tmp/korvane-status-reply-" + std::to_string(::getpid());
-    const std::string text = "ST:03;IQ:506070804F5A60;INK:5abc;";
-    ASSERT_TRUE(platform::WriteFileAtomically(reply_, std::vector<uint8_t>(text.begin(), text.end())));
-    ::setenv("KORVANE_STATUS_REPLY", reply_.c_str(), 1);
+    ASSERT_TRUE(folder_.ok());
+    ASSERT_TRUE(test_support::WriteText(reply_, "ST:03;IQ:506070804F5A60;INK:5abc;"));
+    env_.Set("KORVANE_STATUS_REPLY", reply_);
   }
-  void TearDown() override {
-    ::unsetenv("KORVANE_STATUS_REPLY");
-    platform::RemoveFile(reply_);
-  }
-  std::string reply_;
+  test_support::TempFolder folder_{"korvane-status-reply"};
+  const std::string reply_ = folder_ / "reply";
+  test_support::ScopedEnvironment env_;
 };
 
 TEST_F(ThreadedStatus, StatusCallsDuringJobsLeaveTheirBytesAlone) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 
@@ -40,15 +41,7 @@ struct Result {
 
 class PrintHost : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/korvane-print-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override {
-    platform::EmptyDirectory(dir_);
-    ::rmdir(dir_.c_str());
-  }
+  void SetUp() override { ASSERT_TRUE(folder_.ok()); }
   std::string Write(const std::string& name, const std::string& text) {
     const std::string path = dir_ + "/" + name;
     EXPECT_TRUE(platform::MakeDirectories(path.substr(0, path.rfind('/'))));
@@ -133,7 +126,8 @@ class PrintHost : public ::testing::Test {
     EXPECT_EQ(::symlink((kResources + "/printer").c_str(), (folder + "/printer").c_str()), 0);
     return folder;
   }
-  std::string dir_;
+  test_support::TempFolder folder_{"korvane-print-test"};
+  const std::string& dir_ = folder_.path();
 };
 
 bool HaveGhostscript() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/file.h"
+#include "support/temp_folder.h"
 
 namespace korvane::testing {
 namespace {
@@ -14,16 +15,10 @@ namespace {
 class PrintToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/korvane-print-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
+    ASSERT_TRUE(folder_.ok());
     const std::string page = "P5\n40 20\n255\n" + std::string(800, '\x80');
     ASSERT_TRUE(
         platform::WriteFileAtomically(dir_ + "/page.pgm", std::vector<uint8_t>(page.begin(), page.end())));
-  }
-  void TearDown() override {
-    platform::EmptyDirectory(dir_);
-    ::rmdir(dir_.c_str());
   }
   // The exit status of korvane-print with these arguments, its messages kept in dir_/stderr.
   int Print(const std::string& module, const std::string& output) {
@@ -37,7 +32,8 @@ class PrintToolTest : public ::testing::Test {
     auto bytes = platform::ReadWholeFile(dir_ + "/stderr");
     return bytes ? std::string(bytes->begin(), bytes->end()) : "";
   }
-  std::string dir_;
+  test_support::TempFolder folder_{"korvane-print-test"};
+  const std::string& dir_ = folder_.path();
 };
 
 TEST_F(PrintToolTest, APageReachesTheOutput) {

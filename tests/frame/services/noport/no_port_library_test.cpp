@@ -1,23 +1,23 @@
 // Built where no port library can be found: the port object must say so at every step.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include "frame/services/io_handler.h"
 #include "frame/services/registry_access.h"
 #include "platform/file.h"
+#include "support/registry_setup.h"
+#include "support/temp_folder.h"
 
 namespace korvane {
 namespace {
 
 TEST(NoPortLibrary, OpenAndWriteFailInsteadOfPretending) {
-  char dir[] = "/tmp/korvane-noport-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir), nullptr);
-  ::setenv("KORVANE_REGISTRY", (std::string(dir) + "/registry").c_str(), 1);
+  const test_support::TempFolder folder("korvane-noport");
+  ASSERT_TRUE(folder.ok());
+  const std::string& dir = folder.path();
+  const test_support::PrivateRegistry registry(dir + "/registry");
   RegKey key;
   ASSERT_EQ(CreateRegKey(kPrinterKey, key), 0);
-  ASSERT_EQ(SetRegString(key, "PrinterName", std::string(dir) + "/out.prn"), 0);
+  ASSERT_EQ(SetRegString(key, "PrinterName", dir + "/out.prn"), 0);
   {
     IOHandler io(1, nullptr, 0, "USB001");
     EXPECT_FALSE(io.HasTransport());
@@ -29,10 +29,7 @@ TEST(NoPortLibrary, OpenAndWriteFailInsteadOfPretending) {
     uint8_t reply[kStatusReplySize] = {};
     EXPECT_EQ(io.GetStatus(reply), -1);
   }
-  EXPECT_FALSE(platform::FileExists(std::string(dir) + "/out.prn"));
-  ::unsetenv("KORVANE_REGISTRY");
-  platform::EmptyDirectory(dir);
-  ::rmdir(dir);
+  EXPECT_FALSE(platform::FileExists(dir + "/out.prn"));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "../test_support.h"
+#include "../services_fixture.h"
 #include "frame/services/io_handler.h"
 
 namespace korvane {

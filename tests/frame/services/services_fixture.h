@@ -3,48 +3,44 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "frame/services/resource_folder.h"
 #include "platform/file.h"
+#include "support/environment.h"
+#include "support/registry_setup.h"
+#include "support/temp_folder.h"
 
 namespace korvane::testing {
 
 class ServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/korvane-services-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
+    ASSERT_TRUE(temp_.ok());
     printer_ = dir_ + "/printer/";
     common_ = dir_ + "/common/";
     ASSERT_TRUE(platform::MakeDirectories(printer_));
     ASSERT_TRUE(platform::MakeDirectories(common_));
-    ::setenv("KORVANE_REGISTRY", (dir_ + "/registry").c_str(), 1);
+    registry_ = std::make_unique<test_support::PrivateRegistry>(dir_ + "/registry");
     folder_.SetRoots(printer_.c_str(), dir_.c_str(), "VpThString.", common_.c_str());
   }
   void TearDown() override {
-    ::unsetenv("KORVANE_REGISTRY");
-    platform::EmptyDirectory(dir_);
-    ::rmdir(dir_.c_str());
+    env_.Restore();  // first: a test may have moved the registry too
+    registry_.reset();
   }
 
   // Writes a file under the folder root (backslashes allowed), making its folders.
   void Put(const std::string& root, const std::string& relative, const std::string& content) {
-    const std::string path = platform::NativePath(root + relative);
-    platform::MakeDirectories(path.substr(0, path.rfind('/')));
-    ASSERT_TRUE(platform::WriteFileAtomically(path, std::vector<uint8_t>(content.begin(), content.end())));
+    ASSERT_TRUE(test_support::WriteText(root + relative, content));
   }
-  std::string Read(const std::string& path) {
-    auto bytes = platform::ReadWholeFile(platform::NativePath(path));
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<missing>");
-  }
+  std::string Read(const std::string& path) { return test_support::ReadText(path); }
 
-  std::string dir_, printer_, common_;
+  test_support::TempFolder temp_{"korvane-services"};
+  const std::string& dir_ = temp_.path();
+  std::string printer_, common_;
+  test_support::ScopedEnvironment env_;  // variables a test sets, put back after it
+  std::unique_ptr<test_support::PrivateRegistry> registry_;
   CResourceFolder folder_;
 };
 
