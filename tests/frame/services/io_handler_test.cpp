@@ -46,7 +46,9 @@ TEST_F(Port, PrinterDataReachesTheNamedFile) {
 }
 
 TEST_F(Port, FailuresOfThePortAreAnswered) {
-  SetPrinter("/dev/full");
+  const std::string full = FullDevice();
+  ASSERT_FALSE(full.empty());  // the port creates what it opens: never a file in place of a device
+  SetPrinter(full);
   {
     IOHandler io(1, nullptr, 0, "USB001");
     ASSERT_EQ(io.Open(kDataChannel), 0);

@@ -113,7 +113,9 @@ TEST_F(Preview, FailuresAreAnswered) {
   // A device that takes nothing: every band write is a failure the pipeline must see.
   ASSERT_EQ(writer_->OpenPage(7, 1), 0);
   ASSERT_EQ(::unlink((dir_ + "/PreviewDir/1/7/0001.RAW").c_str()), 0);
-  ASSERT_EQ(::symlink("/dev/full", (dir_ + "/PreviewDir/1/7/0002.RAW").c_str()), 0);
+  const std::string full = FullDevice();
+  ASSERT_FALSE(full.empty());
+  ASSERT_EQ(::symlink(full.c_str(), (dir_ + "/PreviewDir/1/7/0002.RAW").c_str()), 0);
   ASSERT_EQ(writer_->OpenPage(7, 2), 0);
   EXPECT_EQ(writer_->WriteBand(gray, 'G', 1, 1, 1), -1);  // even three bytes are not left in a buffer
   const std::vector<uint8_t> band(64 * 64, 0);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <memory>
 #include <string>
 
@@ -35,6 +38,20 @@ class ServicesTest : public ::testing::Test {
     ASSERT_TRUE(test_support::WriteText(root + relative, content));
   }
   std::string Read(const std::string& path) { return test_support::ReadText(path); }
+
+  // A device that takes no byte (every write fails as a full disk would), for the write failures.
+  // The test makes its own node in its folder where it may, so that nothing another program does
+  // to the machine's /dev/full can turn a write failure into a success; else it takes /dev/full,
+  // and only once it is sure that that is the device and not a file left in its place.
+  std::string FullDevice() {
+    const dev_t full = makedev(1, 7);
+    const std::string own = dir_ + "/full";
+    if (::mknod(own.c_str(), S_IFCHR | 0600, full) == 0) return own;
+    struct stat st {};
+    if (::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == full) return "/dev/full";
+    ADD_FAILURE() << "no device that takes nothing: /dev/full is not the full device";
+    return "";
+  }
 
   test_support::TempFolder temp_{"korvane-services"};
   const std::string& dir_ = temp_.path();
