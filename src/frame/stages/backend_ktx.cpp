@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "frame/host_numbers.h"
 #include "frame/module.h"
@@ -28,7 +29,12 @@ constexpr uint32_t kStageFlags = weave::kWeaveStyle2 | weave::kWeaveThreshold253
 // come from the printer's resource folder.
 class CBackEnd_KTX::Environment : public weave::WeaveEnvironment {
  public:
+  explicit Environment(const CommandSink& sink) : mSink(sink) {}
   void Write(std::span<const uint8_t> bytes) override {
+    if (mSink) {
+      mSink(bytes);
+      return;
+    }
     VANTO_BackEnd* pipeline = Module().pipeline.get();
     // The sink never looks at the port's answer; the driver keeps port failures itself.
     if (pipeline != nullptr) pipeline->WriteData(bytes.data(), static_cast<int>(bytes.size()));
@@ -42,9 +48,14 @@ class CBackEnd_KTX::Environment : public weave::WeaveEnvironment {
   }
   uint64_t TotalMemory() override { return platform::PhysicalMemoryBytes(); }
   std::string TempFolder() override { return platform::TempFolder(); }
+
+ private:
+  const CommandSink& mSink;
 };
 
 CBackEnd_KTX::CBackEnd_KTX() = default;
+
+CBackEnd_KTX::CBackEnd_KTX(CommandSink sink) : mSink(std::move(sink)) {}
 
 // The engine owns a spill file; a stage that goes while one is still open gives it back.
 CBackEnd_KTX::~CBackEnd_KTX() {
@@ -93,7 +104,7 @@ int CBackEnd_KTX::KTX_Start(uint8_t* const* bandBuffers, PrivateHandle*) {
   mPageDescriptor.form = 1;
   mPageDescriptor.window = &mPageWindow;
 
-  if (!mEnvironment) mEnvironment = std::make_unique<Environment>();
+  if (!mEnvironment) mEnvironment = std::make_unique<Environment>(mSink);
   weave::WeaveOpenArgs args;
   args.kind = page.colorModel != kColourModelGray ? kKindEightInks : kKindGray;
   args.horizontalResolution = horizontal;

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 
 #include "frame/backend.h"
 #include "weave/weave.h"
@@ -15,7 +17,12 @@ namespace korvane {
 
 class CBackEnd_KTX : public CBackEnd {
  public:
+  // Where the engine's command bytes go. The module's stage hands them to the driver's one sink;
+  // a caller that drives the stage on its own (a test) may take them itself.
+  using CommandSink = std::function<void(std::span<const uint8_t>)>;
+
   CBackEnd_KTX();
+  explicit CBackEnd_KTX(CommandSink sink);
   ~CBackEnd_KTX() override;
 
   // bandBuffers is the driver's pair of band-buffer pointers. 0, or -1 when no engine opens.
@@ -38,6 +45,7 @@ class CBackEnd_KTX : public CBackEnd {
   weave::RasterLineDesc mLineA;
   weave::RasterLineDesc mLineB;
   std::unique_ptr<Environment> mEnvironment;
+  CommandSink mSink;
 };
 
 }  // namespace korvane
