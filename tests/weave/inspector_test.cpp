@@ -2,6 +2,7 @@
 // which shares nothing with the engine: every random dot comes out once, in every default mode.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 
 #include "inks.h"
@@ -78,8 +79,11 @@ std::string PrintAndInspect(const DataFiles& data, const InspectJob& job) {
   args.pageLines = job.lines;
   args.sink.environment = &env;
   args.page = &descriptor;
-  WeaveContext* context = nullptr;
-  if (!WeaveOpen(&context, args)) return "open failed";
+  WeaveContext* opened = nullptr;
+  if (!WeaveOpen(&opened, args)) return "open failed";
+  // The engine is closed on every way out, and only after its error has been read.
+  std::unique_ptr<WeaveContext, decltype(&WeaveClose)> engine(opened, &WeaveClose);
+  WeaveContext* const context = engine.get();
   std::vector<Page> pages;
   for (int n = 0; n < job.pages; ++n) {
     pages.push_back(
@@ -92,17 +96,15 @@ std::string PrintAndInspect(const DataFiles& data, const InspectJob& job) {
       for (int s = 0; s < job.planes; ++s) desc.planes[s] = pages.back().data[s][line].data();
       const LineSource source{1, &desc};
       if (!WeaveWriteLines(context, &source, false, true, false)) {
-        WeaveClose(context);
-        return "line " + std::to_string(line) + " refused";
+        return "line " + std::to_string(line) + " refused, error " + std::to_string(WeaveGetError(context));
       }
     }
     if (!WeaveWriteLines(context, nullptr, true, true, false)) {
-      WeaveClose(context);
       return "flush failed, error " + std::to_string(WeaveGetError(context));
     }
     env.out.push_back(0x0C);
   }
-  WeaveClose(context);
+  engine.reset();
 
   inspect::Options options;
   options.horizontal_resolution = job.mode.h;

@@ -119,7 +119,10 @@ int32_t GetLocalizedString(const CResourceFolder& folder, std::string& out, int3
 }
 
 std::string FormatLocalTime() {
-  const platform::LocalTime t = platform::CurrentLocalTime();
+  return FormatLocalTime(platform::CurrentLocalTime());
+}
+
+std::string FormatLocalTime(const platform::LocalTime& t) {
   char text[64];
   std::snprintf(text, sizeof text, "%d/%d/%d, %d:%d:%d", t.year, t.month, t.day, t.hour, t.minute, t.second);
   return text;

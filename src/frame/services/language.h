@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system.h"
+
 namespace korvane {
 
 class CResourceFolder;
@@ -29,8 +31,9 @@ int32_t ThreadLanguage();
 char LanguageLetter(int32_t primaryLanguage);
 std::string LanguageLibraryName(int32_t primaryLanguage);
 
-// "year/month/day, hour:minute:second" without zero padding.
+// "year/month/day, hour:minute:second" without zero padding, of now or of the given time.
 std::string FormatLocalTime();
+std::string FormatLocalTime(const platform::LocalTime& time);
 // Text in the system's ANSI code page to UTF-8 (unchanged on POSIX, whose narrow text is UTF-8).
 std::string AnsiToUtf8(std::string_view text);
 

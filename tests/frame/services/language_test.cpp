@@ -13,28 +13,13 @@ class Language : public testing::ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
-    for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES"}) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-      ::unsetenv(name);
-    }
+    for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES"}) env_.Unset(name);
   }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-    ServicesTest::TearDown();
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(Language, TheThreadLocaleChoosesTheStringFolder) {
-  ::setenv("LANG", "en_US.UTF-8", 1);
-  ::setenv("LC_ALL", "ja_JP.UTF-8", 1);
+  env_.Set("LANG", "en_US.UTF-8");
+  env_.Set("LC_ALL", "ja_JP.UTF-8");
   EXPECT_EQ(ThreadLanguage(), 17);
   EXPECT_EQ(LanguageLibraryName(9), "libKorvanE.so");  // the library follows the system's language
   Put(printer_, "STR\\J\\STR06121", "\"one\"\r\n\"\"\r\n\"three\"");
@@ -52,7 +37,7 @@ TEST_F(Language, TheThreadLocaleChoosesTheStringFolder) {
   EXPECT_EQ(GetLocalizedString(folder_, out, 6121, 1), 0);
   EXPECT_EQ(out, "common");
 
-  ::setenv("LC_ALL", "sv_SE.UTF-8", 1);  // not one of ours: English
+  env_.Set("LC_ALL", "sv_SE.UTF-8");  // not one of ours: English
   EXPECT_EQ(GetLocalizedString(folder_, out, 6121, 1), 0);
   EXPECT_EQ(out, "English");
 }
@@ -68,11 +53,15 @@ TEST_F(Language, MissingStringsAreReportedAndLeaveTheText) {
 }
 
 TEST(LocalTime, TextHasNoPadding) {
+  // Fixed times, so that the single-digit fields are there whatever the day of the run.
+  EXPECT_EQ(FormatLocalTime({2027, 1, 5, 9, 4, 3}), "2027/1/5, 9:4:3");
+  EXPECT_EQ(FormatLocalTime({2026, 12, 29, 0, 0, 0}), "2026/12/29, 0:0:0");
+  EXPECT_EQ(FormatLocalTime({2030, 10, 31, 23, 59, 59}), "2030/10/31, 23:59:59");
+  // Now, read back field by field against the platform's own clock read just before and after.
+  const platform::LocalTime before = platform::CurrentLocalTime();
   const std::string text = FormatLocalTime();
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  ASSERT_EQ(std::sscanf(text.c_str(), "%d/%d/%d, %d:%d:%d", &year, &month, &day, &hour, &minute, &second), 6);
-  EXPECT_GE(year, 2024);
-  EXPECT_EQ(text.find("/0"), std::string::npos);  // month and day without zero padding
+  const platform::LocalTime after = platform::CurrentLocalTime();
+  EXPECT_TRUE(text == FormatLocalTime(before) || text == FormatLocalTime(after)) << text;
 }
 
 }  // namespace

@@ -240,13 +240,34 @@ TEST_F(Status, FieldsAreSetByCode) {
   status_.SetStatusField(kStatusState, 1, nullptr);
   status_.SetStatusField(kStatusCopiesLeft, 2, nullptr);
   status_.SetStatusField(kStatusProgress, 40, nullptr);
+  status_.SetStatusField(kStatusPrinterStatus, 3, nullptr);
+  status_.SetStatusField(kStatusErrorCode, 26, nullptr);
   status_.SetStatusField(kStatusMessage, 0, std::string(300, 'm').c_str());
-  status_.SetStatusField(9, 5, nullptr);
   const StatusRecordImage now = StatusNow();
   EXPECT_EQ(now.state, 1);
   EXPECT_EQ(now.copiesLeft, 2);
   EXPECT_EQ(now.progress, 40);
-  EXPECT_EQ(std::string(now.message), std::string(255, 'm'));
+  EXPECT_EQ(now.printerStatus, 3);
+  EXPECT_EQ(now.errorCode, 26);
+  EXPECT_EQ(std::string(now.message), std::string(255, 'm'));  // 255 bytes and the terminator
+
+  // A code past the six fields does nothing: the record keeps every byte, whatever value and
+  // text come with it, and the ink record is not touched either.
+  const InkRecordImage ink = InkNow();
+  for (const int32_t code : {6, 9, -1, 255}) {
+    for (const int32_t value : {0, 1, 5}) {
+      status_.SetStatusField(code, value, "other");
+      const StatusRecordImage after = StatusNow();
+      EXPECT_EQ(std::memcmp(&after, &now, sizeof now), 0) << "code " << code << " value " << value;
+      const InkRecordImage inkAfter = InkNow();
+      EXPECT_EQ(std::memcmp(&inkAfter, &ink, sizeof ink), 0) << "code " << code << " value " << value;
+    }
+  }
+
+  // Code 5 with a value other than 0 empties the message and leaves the text alone.
+  status_.SetStatusField(kStatusMessage, 1, "ignored");
+  EXPECT_EQ(StatusNow().message[0], '\0');
+  EXPECT_EQ(StatusNow().state, 1);
 }
 
 }  // namespace

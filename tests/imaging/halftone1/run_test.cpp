@@ -89,6 +89,13 @@ struct StartCase {
   int32_t count;
 };
 
+// Test names carry the case's fields; printed as raw bytes they would show the padding after
+// cmyk, which differs from build to build.
+void PrintTo(const StartCase& c, std::ostream* out) {
+  *out << c.outBit << "bit_ratio" << c.ratioMethod << "_" << c.inks << (c.cmyk ? "cmyk" : "inks") << "_rep"
+       << c.replicationCode << "_start" << c.startBit << "_count" << c.count;
+}
+
 // A run that starts inside a byte keeps the pixels before it, and writes exactly the bytes that
 // hold its pixels: ceil((startBit + count) / pixels per byte) bytes of each plane row it owns.
 class RunBytes : public ::testing::TestWithParam<StartCase> {};

@@ -85,10 +85,13 @@ TEST(GrayFrame, EmptyBlocksConsumeTwoNibblesEach) {
   GrayPlane g;
   MtSeed(5489u, g.mt);
   GraySource source(g.mt, g.table, g.stream);
-  // 16 empty blocks take 32 nibbles: the draw at the start and about three more.
+  // 16 empty blocks are 32 stages, each of which shifts the random word right by 4 and draws a new
+  // one when that leaves 0. The call draws once at its start. The first outputs of seed 5489,
+  // 0xD091BB5C, 0x22AE9EF6, 0xE7E1FAEE, 0xD5C31F79 and 0x2082352C, all have eight hex digits, so
+  // the start draw serves stages 1 to 7 and each later draw eight stages, from the stage that
+  // made it: draws at the start and at stages 8, 16, 24 and 32, five in all.
   WalkPlaneBlocks<kGrayBodyHalf>(source, g.Plane(32));
-  EXPECT_GE(source.draws, 4);
-  EXPECT_LE(source.draws, 6);
+  EXPECT_EQ(source.draws, 5);
   for (uint8_t b : g.row0) EXPECT_EQ(b, 0);
   // The pending cells go under the last block, at columns 30 and 31.
   EXPECT_EQ(g.small[30 + 30], 0);
