@@ -178,7 +178,8 @@ TEST(ColourType0, ShortOrMalformedTablesAreRefused) {
   ChunkedLut tooManyInks;
   tooManyInks.AddClut(3, 17, 3, kPoints, std::vector<uint8_t>(17, 1), NodeValue);
   std::vector<std::vector<uint8_t>> blocks = {badPoints.Bytes(), tooManyInks.Bytes(), {'R', 'K'}};
-  for (size_t cut = 20; cut < good.size(); cut += 7) blocks.emplace_back(good.begin(), good.begin() + cut);
+  // A table cut short at any byte is refused.
+  for (size_t cut = 0; cut < good.size(); ++cut) blocks.emplace_back(good.begin(), good.begin() + cut);
   for (const auto& block : blocks) {
     Engine engine(kLayoutXrgb4);
     ASSERT_EQ(engine.Create(), kImgOk);
@@ -491,9 +492,9 @@ TEST(ColourType0, FixedHeaderTables) {
 namespace korvane::imaging {
 namespace {
 
-// Damaged tables may load or be refused, but are never read outside their bytes (the sanitizers
-// watch this test).
-TEST(ColourType0, DamagedTablesAreReadSafely) {
+// Damaged tables may load or be refused, but are never read outside their bytes. Only the
+// sanitizers can fail this probe, and its name says so.
+TEST(ColourType0, SanitizerProbeDamagedTablesAreNeverReadOutsideTheirBytes) {
   ChunkedLut lut = RgbTable();
   lut.AddMono({255, 100, 0});
   lut.Add("egry", {0, 2, 0, 3, 150, 0, 8, 0, 0, 0, 1, 5, 0, 128, 255, 0, 0, 10, 0, 20, 0});

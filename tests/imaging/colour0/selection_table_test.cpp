@@ -156,14 +156,34 @@ TEST(SelectionTable, MalformedTablesAreRefused) {
   }
 }
 
-TEST(SelectionTable, ATableCutAnywhereIsReadSafely) {
+// A table cut short selects nothing, or, where only bytes that are never read were cut off, the
+// very selection of the whole table. Every cut inside the rows selects nothing.
+TEST(SelectionTable, ATableCutShortSelectsNothingOrWhatTheWholeTableSelects) {
   const std::string table(kTrialTable);
+  ColourInfoRecord wholeInfo{};
+  Type0ColourContext whole = ContextFor({}, wholeInfo);
+  int error = -1;
+  ASSERT_EQ(Clr0ReadSelectionTable(whole, Text(table), error), 1000);
+  const size_t rowsEnd = table.find("//\r\nNone");
+  ASSERT_NE(rowsEnd, std::string::npos);
   for (size_t cut = 0; cut < table.size(); ++cut) {
     ColourInfoRecord info{};
     Type0ColourContext context = ContextFor({}, info);
-    int error = 0;
+    error = -1;
     const int32_t lut = Clr0ReadSelectionTable(context, Text(table.substr(0, cut)), error);
-    EXPECT_TRUE(lut == 0 || lut == 1000) << cut;
+    EXPECT_TRUE(error == kImgOk || error == kImgBadData) << cut << " " << error;
+    if (cut < rowsEnd) {
+      EXPECT_EQ(lut, 0) << "cut at " << cut << ", inside the rows";
+    }
+    if (lut == 0) continue;
+    EXPECT_EQ(lut, whole.mainLutNumber) << cut;
+    EXPECT_EQ(context.firstHalftoneBlock, whole.firstHalftoneBlock) << cut;
+    EXPECT_EQ(context.smbId, whole.smbId) << cut;
+    EXPECT_EQ(context.secondColourOrMono, whole.secondColourOrMono) << cut;
+    EXPECT_EQ(context.correctionOffset, whole.correctionOffset) << cut;
+    EXPECT_EQ(context.defaultDocumentIndex, whole.defaultDocumentIndex) << cut;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(context.clutOffsets[i], whole.clutOffsets[i]) << cut;
+    EXPECT_STREQ(context.microName, whole.microName) << cut;
   }
 }
 

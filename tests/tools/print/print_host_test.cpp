@@ -135,7 +135,8 @@ bool HaveGhostscript() {
 }
 
 TEST_F(PrintHost, ATwoPageDocumentPrintsEachPageOnItsOwnSize) {
-  if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed (scripts/setup installs it)";
+  // The set-up installs Ghostscript, so its absence fails these tests rather than skipping them.
+  ASSERT_TRUE(HaveGhostscript()) << "Ghostscript is not installed; scripts/setup installs it";
   const std::string ps = Write("two.ps", kTwoPages);
   ASSERT_EQ(Print({ps, "--trailer", "1"}).status, 0);
   // 360 dpi: A4 is 595 x 842 points, 2975 x 4210 dots; A5 420 x 595, 2100 x 2975.
@@ -154,7 +155,8 @@ TEST_F(PrintHost, ATwoPageDocumentPrintsEachPageOnItsOwnSize) {
 }
 
 TEST_F(PrintHost, TheTrailerIsDrawnAtTheTopOfEachPage) {
-  if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed (scripts/setup installs it)";
+  // The set-up installs Ghostscript, so its absence fails these tests rather than skipping them.
+  ASSERT_TRUE(HaveGhostscript()) << "Ghostscript is not installed; scripts/setup installs it";
   const std::string ps = Write("blank.ps", kBlankPages);
   ASSERT_EQ(Print({ps}).status, 0);
   EXPECT_EQ(BlackDots(Inspect()), (std::vector<int>{0, 0}));
@@ -172,7 +174,8 @@ TEST_F(PrintHost, TheTrailerIsDrawnAtTheTopOfEachPage) {
 }
 
 TEST_F(PrintHost, AMediaNameWithParenthesesAndABackslashStaysInTheTrailer) {
-  if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed (scripts/setup installs it)";
+  // The set-up installs Ghostscript, so its absence fails these tests rather than skipping them.
+  ASSERT_TRUE(HaveGhostscript()) << "Ghostscript is not installed; scripts/setup installs it";
   const std::string resources = Resources();
   // The trailer's mode text is the media's text of table 6112: an unbalanced parenthesis and a
   // backslash would end the PostScript string or escape its close, were they not escaped.
@@ -190,7 +193,8 @@ TEST_F(PrintHost, AMediaNameWithParenthesesAndABackslashStaysInTheTrailer) {
 }
 
 TEST_F(PrintHost, BrokenDocumentsAndDamagedProfilesStopTheJobWithTheirReason) {
-  if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed (scripts/setup installs it)";
+  // The set-up installs Ghostscript, so its absence fails these tests rather than skipping them.
+  ASSERT_TRUE(HaveGhostscript()) << "Ghostscript is not installed; scripts/setup installs it";
   const Result broken = Print({Write("broken.ps", "%!PS\n/Helvetica findfont 12 scalefont setfont (open\n")});
   EXPECT_NE(broken.status, 0);
   EXPECT_NE(broken.errors.find("cannot be interpreted: Error: /syntaxerror"), std::string::npos)

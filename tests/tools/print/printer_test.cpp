@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "print_fixture.h"
+#include "support/temp_folder.h"
 
 namespace korvane::testing {
 namespace {
@@ -55,6 +56,9 @@ TEST_F(Printer, APreviewSaysWhereItsPagesAreAndTheInspectorDrawsThem) {
   // An id of this process's own, so that runs side by side never share a folder.
   const int id = static_cast<int>(::getpid() % 30000) + 1;
   const std::string pages = std::string(KORVANE_BINARY_DIR) + "/bin/PreviewDir/1/" + std::to_string(id);
+  // The pages go beside the program; whatever levels this test makes there go again on every way out.
+  const test_support::MadeFolders made(pages);
+  ASSERT_TRUE(made.ok());
   const RunResult r =
       Run({"page.ppm", "-o", "out.prn", "--paper", "100x100", "--preview", std::to_string(id)});
   EXPECT_EQ(r.status, 0) << r.errors;
