@@ -61,3 +61,16 @@ function(korvane_module_exports target scope)
   endif()
   target_compile_definitions(${target} ${scope} KORVANE_BUILDING_MODULE "KORVANE_EXPORT=${mark}")
 endfunction()
+
+# korvane_suite_needs(VAR SUITE target...): VAR is TRUE when every target exists. Otherwise the
+# configure says which suite is left out and what it lacks, so that no suite goes missing silently.
+function(korvane_suite_needs var suite)
+  foreach(target IN LISTS ARGN)
+    if(NOT TARGET ${target})
+      message(WARNING "The ${suite} tests are not built: they need ${target}, which this configuration does not build")
+      set(${var} FALSE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${var} TRUE PARENT_SCOPE)
+endfunction()
