@@ -1,6 +1,7 @@
 // PostScript through korvane-print: a document reaches no file outside its own, what it prints on
 // its standard output stays out of the raster, and a cancel ends the interpreter with the job.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
@@ -11,6 +12,18 @@ namespace korvane::testing {
 namespace {
 
 class Documents : public PrintToolFixture {};
+
+// Waits, however loaded the machine, until what a test signals into has been reached; false when
+// it is not within a minute.
+template <typename Reached>
+bool WaitUntil(Reached reached) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!reached()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 // The system's temporary folder for the job is this test's temp(): a file is planted there, and the
 // document tries to delete it, to overwrite it and to make a new one beside it. Each attempt that
@@ -67,9 +80,9 @@ TEST_F(Documents, InterruptAndTerminateEndTheInterpreterAndTheJob) {
     run.env = {{"TMPDIR", temp()}, {"KORVANE_STATUS_REPLY", ""}};
     ASSERT_TRUE(run.Start({name, "-o", "out.prn"}, folder_.path()));
     // Wait until the interpreter runs the document, then signal the host alone.
-    for (int i = 0; i < 1000 && ProcessesMentioning(path).empty(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool running = WaitUntil([&] { return !ProcessesMentioning(path).empty(); });
     run.Signal(signal);
+    ASSERT_TRUE(running) << "the interpreter never started: " << run.Wait(60).errors;
     const RunResult r = run.Wait(60);
     EXPECT_EQ(r.status, 1) << r.errors;
     EXPECT_EQ(r.errors, "korvane-print: the job was cancelled.\n");
@@ -85,8 +98,14 @@ TEST_F(Documents, ACancelWhileTheModulePrintsEndsTheJob) {
   run.env = {{"TMPDIR", temp()}, {"KORVANE_STATUS_REPLY", ""}};
   ASSERT_TRUE(run.Start({"--test-page", "-o", "out.prn", "--mode", "2880x1440", "--band-height", "1"},
                         folder_.path()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The module has begun to send the job once its first bytes are in the output.
+  const std::string out = folder_.path() + "/out.prn";
+  const bool printing = WaitUntil([&] {
+    struct stat st {};
+    return ::stat(out.c_str(), &st) == 0 && st.st_size > 0;
+  });
   run.Signal(SIGINT);
+  ASSERT_TRUE(printing) << "nothing was printed: " << run.Wait(120).errors;
   const RunResult r = run.Wait(120);
   EXPECT_EQ(r.status, 1) << r.errors;
   EXPECT_EQ(r.errors, "korvane-print: the job was cancelled.\n");

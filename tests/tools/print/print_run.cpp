@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/file.h"
@@ -159,7 +161,9 @@ std::vector<pid_t> ProcessesMentioning(const std::string& text) {
   std::vector<pid_t> found;
   for (const std::string& name : platform::ListDirectory("/proc")) {
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string command = ReadText("/proc/" + name + "/cmdline");
+    // A file under /proc reports no size: it is read to its end, not to the length it states.
+    std::ifstream file("/proc/" + name + "/cmdline", std::ios::binary);
+    std::string command((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     for (char& c : command) c = c == '\0' ? ' ' : c;
     if (command.find(text) != std::string::npos) found.push_back(static_cast<pid_t>(std::stoi(name)));
   }
