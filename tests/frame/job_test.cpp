@@ -141,21 +141,20 @@ TEST_F(JobTest, AHalftoneRefusalFailsTheBand) {
 // Entry 2 of the parameter block says the job's colour links are set up; every job end clears it,
 // whether the host hands its private handle back or not, and whether a print job ran or not.
 TEST_F(JobTest, EveryJobEndClearsTheColourSetUpMark) {
-  constexpr uint32_t kColourSetUp = 2;
   for (const bool withHandle : {true, false}) {
     for (const bool printed : {true, false}) {
       SCOPED_TRACE(::testing::Message()
                    << (withHandle ? "handle" : "no handle") << ", " << (printed ? "a page" : "no page"));
       platform::RemoveFile(port_);
       StartJob();
-      ASSERT_EQ(handle()->setParameter(kColourSetUp, 1), 0);  // as the first colour request leaves it
+      ASSERT_EQ(handle()->setParameter(kColourSetupDone, 1), 0);  // as the first colour request leaves it
       if (printed) {
         PageSpec page;
         SetPage(page);
         ASSERT_EQ(RenderPage(page), 0);
       }
       EXPECT_EQ(ex_.jobEnd(withHandle ? handle() : nullptr), 0);
-      EXPECT_EQ(Parameter(kColourSetUp), 0);
+      EXPECT_EQ(Parameter(kColourSetupDone), 0);
       End();
     }
   }
@@ -262,7 +261,7 @@ TEST_F(JobTest, NoPageIsProducedBeforeOutputPage) {
   list.Pair("PageSize", 50, 100);
   list.Bool("OutputPage", false);
   SetPageDevice(list, 1);
-  EXPECT_EQ(Parameter(4), 0);
+  EXPECT_EQ(Parameter(kOutputPage), 0);
   EXPECT_EQ(RenderPage(PageSpec{}), 0);
   EXPECT_EQ(ex_.jobEnd(handle()), 0);
   EXPECT_TRUE(PortBytes().empty());

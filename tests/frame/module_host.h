@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/printer_settings.h"  // the job-parameter and parameter-block names
 #include "korvane/korvane.h"
 #include "platform/library.h"
 #include "support/environment.h"

@@ -73,7 +73,7 @@ TEST_F(PageDeviceTest, SetModeStoresTheModelAndOutputPage) {
   PageDeviceEntry& size = list.Pair("PageSize", 50, 100);
   SetPageDevice(list, 1);
   EXPECT_EQ(engine().colorModel, 3);
-  EXPECT_EQ(Parameter(4), 1);
+  EXPECT_EQ(Parameter(kOutputPage), 1);
   EXPECT_EQ(size.accepted, 7) << "set mode leaves the PageSize answer as given";
   EXPECT_EQ(engine().byteWidth, 432 * 4);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/printer_settings.h"  // the parameter-block names
 #include "korvane/korvane.h"
 #include "platform/library.h"
 #include "support/environment.h"
@@ -32,7 +33,7 @@ class ColourHost : public ::testing::Test {
   void PutCommon(const std::string& relative, const std::vector<uint8_t>& bytes);
   int32_t Command(const std::string& text);
   // The next request sets the links up again, as at the start of a print job.
-  void NewJob() { handle()->setParameter(2, 0); }
+  void NewJob() { handle()->setParameter(kColourSetupDone, 0); }
   int32_t Adjust(ColourMatchRequest& r) { return adjust_(&r, handle()); }
   PrivateHandle* handle() { return host_.privateHandle; }
   // A profile of the default resource folder.
