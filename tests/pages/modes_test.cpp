@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "page_job.h"
+#include "page_tables.h"
 
 namespace korvane::testing {
 namespace {
@@ -89,8 +90,20 @@ TEST_P(ModeTest, SolidBlackRgbPrintsBlack) {
   const inspect::Page& page = job.pages[0];
   const int64_t wide = int64_t{kSide} * GetParam().across(), tall = int64_t{kSide} * GetParam().down();
   // The colour table stops black a little short of every position (94 % with the one dot size of
-  // 2880x1440, 98 % elsewhere); the picture below is what says black.
-  EXPECT_GE(page.dots[inspect::kBlack].total() * 100, wide * tall * 90) << "black covers the patch";
+  // 2880x1440, 98 % elsewhere): RGB black is the table's first gray knot, a node of the engine's
+  // grid, so every pixel asks for its black value, and the dot-size table gives the share of cells
+  // that value strikes (the large column where one bit holds the one dot size).
+  const auto modes = imgdata_test::PrintModes();
+  const auto mode = std::find_if(modes.begin(), modes.end(), [](const imgdata_test::PrintMode& m) {
+    return m.horizontal == GetParam().horizontal && m.vertical == GetParam().vertical;
+  });
+  ASSERT_NE(mode, modes.end());
+  const RgbTable table(*mode);
+  const Shares asked = Shares::Asked(DotSizes(table), table.Gray(0)[5]);  // channel 5 is black
+  const double share = mode->bits == 1 ? asked.part[2] : asked.part[0];
+  EXPECT_NEAR(static_cast<double>(page.dots[inspect::kBlack].total()) / static_cast<double>(wide * tall),
+              share, 0.01)
+      << "black covers the patch as the tables ask";
   // The middle of the patch, drawn dot for dot, is black to the eye.
   inspect::PictureOptions middle;
   middle.crop = true;
