@@ -10,6 +10,7 @@
 
 #include "frame/backend.h"
 #include "frame/band_entry.h"
+#include "frame/colour_model.h"
 #include "frame/lifecycle.h"
 #include "frame/logosync.h"
 #include "frame/module.h"
@@ -83,9 +84,10 @@ void FreePrivateHandle() {
   Module().privateHandle = nullptr;
 }
 
-int FillRipDescription(RipDescription* description, int spoolRequest) {
-  DeviceCaps caps{};
-  if (!CPrinterSettings().GetDeviceCaps(caps)) return KORVANE_ERR_TABLES;
+namespace {
+
+// The model's name and strings from the resource tables: 0, -1 or -11002 as FillRipDescription.
+int ReadModelStrings(RipDescription* description) {
   const CResourceFolder* folder = Module().resourceFolder.get();
   if (!folder || folder->ReadQuotedString(gModelName, 5000, 1) != 0 ||
       folder->ReadQuotedString(gModelString, 5000, 3) != 0) {
@@ -95,7 +97,11 @@ int FillRipDescription(RipDescription* description, int spoolRequest) {
   description->modelName = gModelName.data();
   description->modelString = gModelString.data();
   description->extraKeys = BuildExtraKeyList();
+  return 0;
+}
 
+// The private handle's callbacks and its first borderless state.
+void PrepareHandle(RipDescription* description) {
   PrivateHandle* handle = Module().privateHandle;
   if (handle) {
     handle->version = 2;
@@ -108,15 +114,18 @@ int FillRipDescription(RipDescription* description, int spoolRequest) {
     }
   }
   description->privateHandle = handle;
+}
 
-  EngineRecord& e = description->engine;
+// The raster description from the device record. False when the description ends early: a
+// device model 1 without 8 bits per colour leaves the rest of the record as it was.
+bool DescribeRaster(EngineRecord& e, const DeviceCaps& caps, int spoolRequest) {
   e.type = caps.type;
   e.colorModel = static_cast<uint8_t>(caps.colorModel);
   e.bitsPerColor = static_cast<uint8_t>(caps.bitsPerColor);
   e.packing = static_cast<uint8_t>(caps.packing);
   e.invert = static_cast<uint8_t>(caps.invert);
-  if (e.colorModel == 1) {
-    if (e.bitsPerColor != 8) return 0;
+  if (e.colorModel == kModelRgbSettings) {
+    if (e.bitsPerColor != 8) return false;
     const int32_t gray[5] = {40, 6, 6, 6, 6};
     std::memcpy(e.graySettings, gray, sizeof gray);
   }
@@ -147,7 +156,11 @@ int FillRipDescription(RipDescription* description, int spoolRequest) {
   e.pixelHeight = caps.pixelHeight;
   e.bandHeight = e.type == 0 || e.type == 3 ? caps.pixelHeight : caps.bandHeight;
   e.byteWidth = ByteWidth(e.pixelWidth, e.bitsPerColor, e.colorModel, false);
+  return true;
+}
 
+// The callback table and the device class.
+void FillCallbacks(RipDescription* description) {
   auto empty = reinterpret_cast<KorvaneEmptyFn>(&EmptyOperation);
   description->callback236 = empty;
   description->callback240 = empty;
@@ -165,6 +178,17 @@ int FillRipDescription(RipDescription* description, int spoolRequest) {
   description->deviceClass = const_cast<char*>("Printer");
   description->reserved16 = 0;
   description->reserved296 = 0;
+}
+
+}  // namespace
+
+int FillRipDescription(RipDescription* description, int spoolRequest) {
+  DeviceCaps caps{};
+  if (!CPrinterSettings().GetDeviceCaps(caps)) return KORVANE_ERR_TABLES;
+  if (const int code = ReadModelStrings(description); code != 0) return code;
+  PrepareHandle(description);
+  if (!DescribeRaster(description->engine, caps, spoolRequest)) return 0;
+  FillCallbacks(description);
   return 0;
 }
 
