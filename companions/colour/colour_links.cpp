@@ -7,8 +7,11 @@
 #include <lcms2.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 #define COLOUR_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -41,11 +44,33 @@ enum : int16_t { kBadLink = 1, kBadCount = 2 };
 constexpr int32_t kQualityHigh = 2;
 constexpr uint32_t kLinkMagic = 0x4C494E4B;  // 'LINK'
 
+// A link holds its two profiles, read whole when it is made, and builds its transform when it
+// first converts: the module sets up links at start that most jobs never use, and the transform's
+// precalculated grid is nearly all the cost of a link. Making the link builds the same transform
+// once without that grid, so every profile that cannot be linked is refused there, as before.
 struct Link {
   uint32_t magic = kLinkMagic;
+  cmsHPROFILE source = nullptr;
+  cmsHPROFILE output = nullptr;
+  cmsUInt32Number inFormat = 0;
+  cmsUInt32Number outFormat = 0;
+  cmsUInt32Number intent = 0;
+  cmsUInt32Number flags = 0;
   cmsHTRANSFORM transform = nullptr;
   int inBytes = 0;
   int outBytes = 0;
+
+  Link() = default;
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
+  ~Link() {
+    if (transform) cmsDeleteTransform(transform);
+    if (source) cmsCloseProfile(source);
+    if (output) cmsCloseProfile(output);
+  }
+  cmsHTRANSFORM Build(cmsUInt32Number extraFlags) const {
+    return cmsCreateTransform(source, inFormat, output, outFormat, intent, flags | extraFlags);
+  }
 };
 
 // Path fields come from outside: a path without its terminating zero is refused, not read on.
@@ -55,15 +80,19 @@ bool Terminated(const char (&field)[kPathSize]) {
 
 void Quiet(cmsContext, cmsUInt32Number, const char*) {}
 
-struct Profile {
-  explicit Profile(const char* path) : handle(cmsOpenProfileFromFile(path, "r")) {}
-  ~Profile() {
-    if (handle) cmsCloseProfile(handle);
-  }
-  Profile(const Profile&) = delete;
-  Profile& operator=(const Profile&) = delete;
-  cmsHPROFILE handle;
-};
+// The whole file in memory, so that a link reads its profile as it was when the link was made.
+cmsHPROFILE OpenProfile(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return nullptr;
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  const bool readError = std::ferror(file) != 0;
+  std::fclose(file);
+  if (readError || bytes.empty() || bytes.size() > UINT32_MAX) return nullptr;
+  return cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+}
 
 }  // namespace
 
@@ -87,34 +116,37 @@ COLOUR_EXPORT int32_t LgoProfiles2DVL(int32_t, int32_t, int32_t, const ProfilePa
   } else if (intentCode > INTENT_ABSOLUTE_COLORIMETRIC) {
     return kIntentUnsupported;
   }
-  Profile source(pair->source);
-  if (!source.handle) return kSourceUnreadable;
-  Profile output(pair->output);
-  if (!output.handle) return kOutputUnreadable;
-  const cmsColorSpaceSignature in = cmsGetColorSpace(source.handle);
-  const cmsColorSpaceSignature out = cmsGetColorSpace(output.handle);
-  if ((in != cmsSigRgbData && in != cmsSigCmykData) || (out != cmsSigRgbData && out != cmsSigCmykData))
-    return kSpaceUnsupported;
   auto* made = new (std::nothrow) Link;
   if (!made) return kNoTransform;
+  std::unique_ptr<Link> owner(made);
+  made->source = OpenProfile(pair->source);
+  if (!made->source) return kSourceUnreadable;
+  made->output = OpenProfile(pair->output);
+  if (!made->output) return kOutputUnreadable;
+  const cmsColorSpaceSignature in = cmsGetColorSpace(made->source);
+  const cmsColorSpaceSignature out = cmsGetColorSpace(made->output);
+  if ((in != cmsSigRgbData && in != cmsSigCmykData) || (out != cmsSigRgbData && out != cmsSigCmykData))
+    return kSpaceUnsupported;
   made->inBytes = in == cmsSigCmykData ? 4 : 3;
   made->outBytes = out == cmsSigCmykData ? 4 : 3;
-  made->transform =
-      cmsCreateTransform(source.handle, made->inBytes == 4 ? TYPE_CMYK_8 : TYPE_RGB_8, output.handle,
-                         made->outBytes == 4 ? TYPE_CMYK_8 : TYPE_RGB_8, intentCode, flags);
-  if (!made->transform) {
-    delete made;
-    return kNoTransform;
-  }
-  *link = made;
+  made->inFormat = made->inBytes == 4 ? TYPE_CMYK_8 : TYPE_RGB_8;
+  made->outFormat = made->outBytes == 4 ? TYPE_CMYK_8 : TYPE_RGB_8;
+  made->intent = intentCode;
+  made->flags = flags;
+  const cmsHTRANSFORM trial = made->Build(cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+  if (!trial) return kNoTransform;
+  cmsDeleteTransform(trial);
+  *link = owner.release();
   return 0;
 }
 
 COLOUR_EXPORT int16_t LgoLinkMatchColors(void* link, int32_t count, const uint8_t* in, uint8_t* out, int32_t,
                                          int32_t, int32_t, int32_t) {
   auto* l = static_cast<Link*>(link);
-  if (!l || l->magic != kLinkMagic || !l->transform) return kBadLink;
+  if (!l || l->magic != kLinkMagic) return kBadLink;
   if (count < 0 || (count > 0 && (!in || !out))) return kBadCount;
+  if (count > 0 && !l->transform) l->transform = l->Build(0);
+  if (count > 0 && !l->transform) return static_cast<int16_t>(kNoTransform);
   if (count > 0) cmsDoTransform(l->transform, in, out, static_cast<cmsUInt32Number>(count));
   return 0;
 }
@@ -123,7 +155,6 @@ COLOUR_EXPORT int32_t LgoDisposeProfLink(void* link) {
   auto* l = static_cast<Link*>(link);
   if (!l || l->magic != kLinkMagic) return kBadLink;
   l->magic = 0;
-  cmsDeleteTransform(l->transform);
   delete l;
   return 0;
 }
