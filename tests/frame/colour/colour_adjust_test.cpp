@@ -271,36 +271,54 @@ TEST_F(ColourAdjust, ProfilesThatCannotServe) {
 
 // A source profile the library refuses fails only the requests of its own link: the RGB requests
 // of the job answer the library's code and keep their colours, while the CMYK requests go through
-// the CMYK link that was built, as the colour library itself converts them.
+// the CMYK link that was built, as the colour library itself converts them. One profile is cut in
+// its tag table; the other is a whole RGB header with no tags, which opens but links to nothing,
+// so only building the link finds it out.
 TEST_F(ColourAdjust, ADamagedRgbProfileStopsOnlyRgbRequests) {
   const auto good = PrinterBytes("Chromvale_101.icc");
-  PutCommon("Color/icc_/sRGB.icc", std::vector<uint8_t>(good.begin(), good.begin() + 200));
-  Start();
+  const auto rgb = PrinterBytes("sRGB.icc");
+  ASSERT_GE(rgb.size(), 128u);
+  std::vector<uint8_t> tagless(rgb.begin(), rgb.begin() + 128);
+  tagless.insert(tagless.end(), 4, 0);  // a tag count of 0
+  tagless[0] = tagless[1] = tagless[2] = 0;
+  tagless[3] = 132;  // the profile's size, big-endian
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } damaged[] = {{"cut tag table", std::vector<uint8_t>(good.begin(), good.begin() + 200)},
+                 {"no tags", tagless}};
   const auto colours = TestColours();
-  for (const bool cmykFirst : {true, false}) {
-    SCOPED_TRACE(cmykFirst ? "CMYK request first" : "RGB request first");
-    NewJob();
-    Request cmyk(colours, 8, true, 0);
-    Request rgb(colours, 8, false, 4);
-    int32_t rgbAnswer = 0, cmykAnswer = 0;
-    if (cmykFirst) {
-      cmykAnswer = Adjust(cmyk.r);
-      rgbAnswer = Adjust(rgb.r);
-    } else {
-      rgbAnswer = Adjust(rgb.r);
-      cmykAnswer = Adjust(cmyk.r);
+  int folder = 0;
+  for (const auto& profile : damaged) {
+    common_ = dir_ + "/damaged" + std::to_string(++folder) + "/";
+    PutCommon("Color/icc_/sRGB.icc", profile.bytes);
+    Start();
+    for (const bool cmykFirst : {true, false}) {
+      SCOPED_TRACE(::testing::Message()
+                   << profile.what << ", " << (cmykFirst ? "CMYK request first" : "RGB request first"));
+      NewJob();
+      Request cmyk(colours, 8, true, 0);
+      Request rgbRequest(colours, 8, false, 4);
+      int32_t rgbAnswer = 0, cmykAnswer = 0;
+      if (cmykFirst) {
+        cmykAnswer = Adjust(cmyk.r);
+        rgbAnswer = Adjust(rgbRequest.r);
+      } else {
+        rgbAnswer = Adjust(rgbRequest.r);
+        cmykAnswer = Adjust(cmyk.r);
+      }
+      EXPECT_GT(rgbAnswer, 1);  // the library's own code, not a count or the white-to-black 1
+      EXPECT_EQ(rgbRequest.planes8, Request(colours, 8, false, 4).planes8);
+      EXPECT_EQ(cmykAnswer, 0);
+      const auto expected =
+          Expected(colours, PrinterProfile("Chromvale_CMYK_Standard.icc"), true, good, true,
+                   INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_BLACKPOINTCOMPENSATION);
+      for (size_t i = 0; i < colours.size(); ++i) {
+        for (int c = 0; c < 4; ++c) ASSERT_EQ(cmyk.Get(i, c), expected[i][size_t(c)]) << i << " " << c;
+      }
     }
-    EXPECT_GT(rgbAnswer, 1);  // the library's own code, not a count or the white-to-black 1
-    EXPECT_EQ(rgb.planes8, Request(colours, 8, false, 4).planes8);
-    EXPECT_EQ(cmykAnswer, 0);
-    const auto expected =
-        Expected(colours, PrinterProfile("Chromvale_CMYK_Standard.icc"), true, good, true,
-                 INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_BLACKPOINTCOMPENSATION);
-    for (size_t i = 0; i < colours.size(); ++i) {
-      for (int c = 0; c < 4; ++c) ASSERT_EQ(cmyk.Get(i, c), expected[i][size_t(c)]) << i << " " << c;
-    }
+    End();
   }
-  End();
 }
 
 TEST_F(ColourAdjust, AMediaCodeOfADashNamesNoProfile) {
