@@ -143,22 +143,24 @@ std::string NegotiatePage(Host& host, const JobRequest& request, const PageSourc
 void FillBandRow(const PageImage& image, const std::vector<uint8_t>& row, int colorModel, uint8_t* out,
                  int32_t pixelWidth) {
   const int n = std::min(image.width(), pixelWidth);
-  for (int x = 0; x < n; ++x) {
-    const uint8_t* p = row.data() + static_cast<size_t>(x) * static_cast<size_t>(image.channels());
-    if (colorModel == 0) {
-      out[x] = static_cast<uint8_t>(255 - p[0]);
-    } else if (colorModel == 2) {
-      uint8_t* q = out + 4 * x;
-      q[0] = p[2];
-      q[1] = p[1];
-      q[2] = p[0];
-      q[3] = 0;
-    } else {
-      uint8_t* q = out + 4 * x;
-      q[0] = p[3];
-      q[1] = p[2];
-      q[2] = p[1];
-      q[3] = p[0];
+  const size_t channels = static_cast<size_t>(image.channels());
+  const uint8_t* p = row.data();
+  // One loop a colour model, so that the pixel loop carries no test.
+  if (colorModel == 0) {
+    for (int x = 0; x < n; ++x, p += channels) out[x] = static_cast<uint8_t>(255 - p[0]);
+  } else if (colorModel == 2) {
+    for (int x = 0; x < n; ++x, p += channels, out += 4) {
+      out[0] = p[2];
+      out[1] = p[1];
+      out[2] = p[0];
+      out[3] = 0;
+    }
+  } else {
+    for (int x = 0; x < n; ++x, p += channels, out += 4) {
+      out[0] = p[3];
+      out[1] = p[2];
+      out[2] = p[1];
+      out[3] = p[0];
     }
   }
 }
