@@ -40,21 +40,26 @@ Curve Identity() {
   return c;
 }
 
-// The curve file: its size, the format words 400, 256 and 12, one curve of black.
-Bytes CurveFile(const Curve& curve) {
+// The curve file: its size, the format words 400, 256 and 12, and each curve with its channel
+// code.
+Bytes CurveFile(const std::vector<std::pair<int, Curve>>& curves) {
+  const auto count = static_cast<uint32_t>(curves.size());
   ByteWriter out;
-  out.LE32(128 + 512);
+  out.LE32(128 + 512 * count);
   out.LE32(0);
   out.LE32(400);
   out.LE32(0);
   out.LE32(256);
   out.LE32(12);
-  out.LE32(1);
+  out.LE32(count);
   out.LE32(0);
-  out.LE32(128);  // curve 0 starts after the header
-  out.LE32(0);    // and is black's
+  for (uint32_t i = 0; i < count; ++i) {
+    out.LE32(128 + 512 * i);  // the curves follow the header
+    out.LE32(static_cast<uint32_t>(curves[i].first));
+  }
   while (out.size() < 128) out.U8(0);
-  for (uint16_t v : curve) out.LE16(v);
+  for (const auto& c : curves)
+    for (uint16_t v : c.second) out.LE16(v);
   return out.bytes();
 }
 
@@ -80,7 +85,8 @@ class Calibration : public ::testing::Test {
   }
 
   // Records the calibration of the first medium: its flag and its curve file.
-  void Record(const Curve& curve, uint32_t flag = 1) {
+  void Record(const Curve& black, uint32_t flag = 1) { Record({{0, black}}, flag); }
+  void Record(const std::vector<std::pair<int, Curve>>& curves, uint32_t flag = 1) {
     char medium[8];
     std::snprintf(medium, sizeof medium, "%06d", kCalibrationMedium);
     const std::string path =
@@ -89,7 +95,7 @@ class Calibration : public ::testing::Test {
     ASSERT_EQ(platform::RegCreateKey(path, key), platform::kRegOk);
     ASSERT_EQ(platform::RegSetDword(key, "Flag", flag), platform::kRegOk);
     ASSERT_EQ(platform::RegSetString(key, "CalFN", file_), platform::kRegOk);
-    ASSERT_TRUE(platform::WriteFileAtomically(file_, CurveFile(curve)));
+    ASSERT_TRUE(platform::WriteFileAtomically(file_, CurveFile(curves)));
   }
 
   // A patch of one gray across the whole raster at the top of the page, paper below.
@@ -100,6 +106,20 @@ class Calibration : public ::testing::Test {
     HostResult r = host_.Print(page);
     EXPECT_TRUE(r.printed()) << r.answer;
     return r;
+  }
+
+  // The same patch as an RGB colour.
+  HostResult PrintRgb(uint8_t red, uint8_t green, uint8_t blue) {
+    HostPage page;
+    page.width = page.height = 144;
+    page.colourModel = "DeviceRGB";
+    page.image = HostImage(2000, kLines, 3, 0);
+    for (size_t i = 0; i < page.image.samples.size(); i += 3) {
+      page.image.samples[i] = red;
+      page.image.samples[i + 1] = green;
+      page.image.samples[i + 2] = blue;
+    }
+    return host_.Print(page);
   }
 
   HostPrinter host_;
@@ -193,6 +213,32 @@ TEST_F(Calibration, TheIdentityCurveAndAnUnflaggedCalibrationChangeNothing) {
   EXPECT_TRUE(SameDots(PrintGray(120), plain));
   Record(Constant(0), 0);
   EXPECT_TRUE(SameDots(PrintGray(120), plain));
+}
+
+// The colour engine remaps the dot sizes of each of its inks through that ink's curve: with every
+// ink's curve taking all levels to paper a colour page prints nothing. It applies the curves only
+// when every ink of its ink system has one; a calibration of black alone stops colour jobs at
+// their start, while gray pages, which print black only, take it.
+TEST_F(Calibration, AColourPageTakesTheCurvesOfAllItsInks) {
+  const HostResult plain = PrintRgb(40, 120, 200);
+  ASSERT_TRUE(plain.printed()) << plain.answer;
+  int64_t inked = 0;
+  for (int ink = 0; ink < inspect::kInkCount; ++ink)
+    inked += plain.job.pages[0].dots[static_cast<size_t>(ink)].total();
+  ASSERT_GT(inked, 0);
+  std::vector<std::pair<int, Curve>> everyInk;
+  for (int code = 0; code < 12; ++code) everyInk.push_back({code, Constant(0)});
+  Record(everyInk);
+  const HostResult calibrated = PrintRgb(40, 120, 200);
+  ASSERT_TRUE(calibrated.printed()) << calibrated.answer;
+  for (int ink = 0; ink < inspect::kInkCount; ++ink)
+    EXPECT_EQ(calibrated.job.pages[0].dots[static_cast<size_t>(ink)].total(), 0) << inspect::InkName(ink);
+
+  Record(Constant(0));
+  EXPECT_EQ(PrintRgb(40, 120, 200).answer, KORVANE_ERR_HALFTONE_START);
+  const HostResult gray = PrintGray(200);
+  ASSERT_TRUE(gray.printed());
+  EXPECT_EQ(gray.job.pages[0].dots[inspect::kBlack].total(), 0);
 }
 
 }  // namespace
