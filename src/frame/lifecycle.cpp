@@ -232,6 +232,7 @@ int32_t Start(PPAStartInfo* start, PPAInterface* host) {
   try {
     module.ioHandler = std::make_unique<IOHandler>(static_cast<uint32_t>(host->targetAddress), &errorHandler,
                                                    static_cast<uint32_t>(host->ioParameter), start->mXIOPath);
+    module.ioHandler->SetWaitCancelled(&VANTO_BackEnd::CancelEndsPortWaits);
   } catch (const std::bad_alloc&) {
     std::printf("new IOHandler = NULL\n");
     return KORVANE_START_INCOMPLETE;

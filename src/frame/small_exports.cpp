@@ -105,7 +105,9 @@ int CPrinterControl::SendFile(const char* path) {
   while (settings.IsCancelled() == 0) {
     const int64_t count = file->Read(buffer);
     if (count > 0) answer = pipeline->WriteData(buffer.data(), static_cast<int>(count));
-    if (count < kSendBlock) break;
+    // After a block that did not get through, the printer would read the rest of the file from
+    // the wrong place: the send ends with the port's answer.
+    if (answer != 0 || count < kSendBlock) break;
   }
   io->Flush();
   io->Close(kDataChannel);

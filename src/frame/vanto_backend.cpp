@@ -85,6 +85,11 @@ void VANTO_BackEnd::ResetIOHandler() {
   module.ioHandler.reset();
   module.ioHandler = std::make_unique<IOHandler>(static_cast<uint32_t>(mTarget), &errorHandler,
                                                  static_cast<uint32_t>(mIoParameter), mPortPath.c_str());
+  module.ioHandler->SetWaitCancelled(&CancelEndsPortWaits);
+}
+
+bool VANTO_BackEnd::CancelEndsPortWaits() {
+  return CPrinterSettings().IsCancelled() == 1;
 }
 
 int VANTO_BackEnd::OpenPort() {
@@ -103,7 +108,7 @@ int VANTO_BackEnd::OpenPort() {
       SetStatusField(kStatusErrorCode, 0);
       return answer;
     }
-    if (Settings().IsCancelled() == 1) return answer;
+    if (CancelEndsPortWaits()) return answer;
     // A busy printer needs time, not a tight loop.
     platform::SleepMilliseconds(kPortBusyPauseMs);
   }

@@ -33,6 +33,9 @@ class VANTO_BackEnd : public CBackEnd {
   void FreeStages();
   void SetIOTarget(int32_t target, int32_t ioParameter, const char* portPath);
   void ResetIOHandler();
+  // True once the host has cancelled with 1: a busy port is then no longer waited for, neither by
+  // the port-open loop nor by a write (the IOHandler is given this as its question).
+  static bool CancelEndsPortWaits();
 
   int StartPrintJob(PrivateHandle* privateHandle, int spoolMode);
   int EndPrintJob(int unused, PrivateHandle* privateHandle);

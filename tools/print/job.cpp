@@ -45,15 +45,7 @@ class JobGuard {
     PPAJobInfo job{0, request.spool == 2 ? KORVANE_SPOOL_ONLY : 0, request.preview};
     host_.exports().jobStart(&job);
     try {
-      watcher_ = std::thread([this, &interrupted] {
-        while (!done_) {
-          if (interrupted) {
-            host_.exports().status(nullptr, 1, nullptr);
-            return;
-          }
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-      });
+      watcher_ = std::make_unique<CancelWatcher>(host_.exports(), interrupted);
     } catch (...) {
       host_.exports().jobEnd(host_.handle());
       throw;
@@ -63,21 +55,19 @@ class JobGuard {
   JobGuard(const JobGuard&) = delete;
   JobGuard& operator=(const JobGuard&) = delete;
 
-  // Ends the job once; the module's answer to its end.
+  // Ends the job once; the module's answer to its end. A cancel still reaches the job's end.
   int32_t End() {
     if (!ended_) {
       ended_ = true;
       answer_ = host_.exports().jobEnd(host_.handle());
-      done_ = true;
-      watcher_.join();
+      watcher_->Stop();
     }
     return answer_;
   }
 
  private:
   Host& host_;
-  std::thread watcher_;
-  std::atomic<bool> done_{false};
+  std::unique_ptr<CancelWatcher> watcher_;
   bool ended_ = false;
   int32_t answer_ = 0;
 };
@@ -247,6 +237,23 @@ std::string PrintPage(Host& host, const JobRequest& request, PageSource& source,
 }
 
 }  // namespace
+
+CancelWatcher::CancelWatcher(const Exports& exports, const std::atomic<bool>& interrupted) {
+  thread_ = std::thread([this, &exports, &interrupted] {
+    while (!done_) {
+      if (interrupted) {
+        exports.status(nullptr, 1, nullptr);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+}
+
+void CancelWatcher::Stop() {
+  done_ = true;
+  if (thread_.joinable()) thread_.join();
+}
 
 std::string PrintJob(Host& host, const JobRequest& request, std::vector<std::unique_ptr<PageSource>>& pages,
                      const std::atomic<bool>& interrupted) {

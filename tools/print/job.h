@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document.h"
@@ -24,6 +25,22 @@ struct JobRequest {
   bool trailer = false;               // draw the trailer snippet on document pages
   int bandHeight = 0;                 // 0: the module's own
   bool outputIsPipe = false;          // a failed port write then means the reader went away
+};
+
+// Tells the module of the user's cancel while it is busy in a long call (a page, a file sent): a
+// thread beside the caller calls myPPAstatus with the cancel flag once interrupted is set, as a
+// print server does from its own thread, and then ends. Stop, or the end of the watcher, joins it.
+class CancelWatcher {
+ public:
+  CancelWatcher(const Exports& exports, const std::atomic<bool>& interrupted);
+  ~CancelWatcher() { Stop(); }
+  CancelWatcher(const CancelWatcher&) = delete;
+  CancelWatcher& operator=(const CancelWatcher&) = delete;
+  void Stop();
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> done_{false};
 };
 
 // Prints the pages as one job. Empty when every page reached the printer; otherwise the one

@@ -352,10 +352,16 @@ int Run(const Options& o) {
     }
   }
   if (!sendPath.empty()) {
-    if (const int32_t r = host.exports().control(0, nullptr, sendPath.data()); r != 0) {
-      if (gInterrupted) return Fail("sending " + o.send + " was cancelled");
-      return Fail("the file " + o.send + " did not reach the printer (code " + std::to_string(r) + ")");
+    // The module stops sending when it is told of the cancel, and a send it stopped may still
+    // answer 0: the user's cancel is what says the file did not all go out.
+    int32_t r = 0;
+    {
+      CancelWatcher watcher(host.exports(), gInterrupted);
+      r = host.exports().control(0, nullptr, sendPath.data());
     }
+    if (gInterrupted) return Fail("sending " + o.send + " was cancelled");
+    if (r != 0)
+      return Fail("the file " + o.send + " did not reach the printer (code " + std::to_string(r) + ")");
   }
   if (!o.dialog.empty()) {
     if (const int r = ShowDialog(host.module(), o.dialog, resources); r != 0) return r;

@@ -121,7 +121,10 @@ int32_t IOHandler::Close(int32_t channel) {
 
 // A transport takes a block whole or refuses it. Any answer that is not negative means the block
 // went out, whatever number it is (a byte count, or 0 from a transport that answers nothing), so a
-// block is never sent twice. Of the refusals only a busy port is worth another try after a pause.
+// block is never sent twice. Of the refusals only a busy port is worth another try after a pause,
+// and only while the job is wanted: after a cancel the block is given up at once, as the
+// port-open loop gives up, so that a printer that stays busy cannot hold the host for every block
+// that is left.
 int32_t IOHandler::Write(const uint8_t* data, int32_t* length) {
   if (!HasTransport()) return kPortNoTransport;
   const int32_t total = length ? *length : 0;
@@ -131,6 +134,7 @@ int32_t IOHandler::Write(const uint8_t* data, int32_t* length) {
     if (answer >= 0) return 0;
     if (answer != kPortBusy) return answer;
     if (busyTries >= kPortBusyWriteRetries) return kPortBusy;
+    if (mWaitCancelled && mWaitCancelled()) return kPortBusy;
     platform::SleepMilliseconds(kPortBusyPauseMs);
   }
 }

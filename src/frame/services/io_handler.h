@@ -4,7 +4,8 @@
 //
 // A port failure is a failure: Open and Write answer the transport's negative code, and a missing
 // transport answers kPortNoTransport. Only a busy port is worth another try; Write waits and
-// retries it a bounded number of times, the pipeline's open loop does the same for Open.
+// retries it a bounded number of times, the pipeline's open loop does the same for Open. Neither
+// waits on once the host has cancelled: a busy printer may stay busy far longer than a user waits.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,8 @@ inline constexpr int kStatusReplySize = 256;
 
 // The port-status callback the IOHandler is given (errorHandler); it is kept, never called.
 using PortStatusCallback = int32_t (*)(void (*fn)(), int32_t code, char* text);
+// Asked after each busy answer: true when the job is cancelled and the port is not to be waited for.
+using PortWaitCancelled = bool (*)();
 
 // The transport's record passed to Init_Xprt by value; its contents are the transport's business.
 struct TransportRecord {
@@ -66,6 +69,8 @@ class IOHandler {
   virtual int32_t LoadTransport();
 
   bool HasTransport() const { return mInitXprt && mDisposeXprt && mOpenXprt && mCloseXprt && mWriteXprt; }
+  // Without one a busy port is waited for to the end of its retries.
+  void SetWaitCancelled(PortWaitCancelled cancelled) { mWaitCancelled = cancelled; }
 
  private:
   using InitFn = int32_t (*)(TransportRecord, int32_t, int32_t, const char*);
@@ -97,6 +102,7 @@ class IOHandler {
   TwCloseFn mTwCloseChannel = nullptr;
   TwStatusFn mTwGetStatus = nullptr;
   int32_t mStatusChannel = 0;
+  PortWaitCancelled mWaitCancelled = nullptr;
 };
 
 }  // namespace korvane

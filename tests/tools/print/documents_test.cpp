@@ -3,27 +3,12 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <chrono>
-#include <thread>
-
 #include "print_fixture.h"
 
 namespace korvane::testing {
 namespace {
 
 class Documents : public PrintToolFixture {};
-
-// Waits, however loaded the machine, until what a test signals into has been reached; false when
-// it is not within a minute.
-template <typename Reached>
-bool WaitUntil(Reached reached) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!reached()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
 
 // The system's temporary folder for the job is this test's temp(): a file is planted there, and the
 // document tries to delete it, to overwrite it and to make a new one beside it. Each attempt that

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "inspect.h"
@@ -34,6 +36,18 @@ class PrintToolFixture : public ::testing::Test {
   }
   PrintFolder folder_;
 };
+
+// Waits, however loaded the machine, until what a test signals into has been reached; false when
+// it is not within a minute.
+template <typename Reached>
+bool WaitUntil(Reached reached) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!reached()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 // One sentence: "korvane-print: ...." and nothing else.
 inline bool OneSentence(const std::string& errors) {

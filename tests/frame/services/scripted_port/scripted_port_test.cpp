@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace {
 using ScriptFn = void (*)(const int32_t*, int32_t);
 using BytesFn = const uint8_t* (*)(size_t*);
 using CallsFn = int32_t (*)();
+using CallHook = int32_t (*)(int32_t call, const uint8_t* data, int32_t count, int32_t answer);
+using HookFn = void (*)(CallHook);
 
 // The transport the port object loaded: the library beside this program, opened a second time.
 struct Script {
@@ -26,8 +29,10 @@ struct Script {
     set = reinterpret_cast<ScriptFn>(::dlsym(handle, "ScriptWriteAnswers"));
     bytes = reinterpret_cast<BytesFn>(::dlsym(handle, "ScriptedBytes"));
     calls = reinterpret_cast<CallsFn>(::dlsym(handle, "ScriptedWriteCalls"));
+    onWrite = reinterpret_cast<HookFn>(::dlsym(handle, "ScriptOnWrite"));
   }
   ~Script() {
+    if (onWrite) onWrite(nullptr);
     if (handle) ::dlclose(handle);
   }
   std::vector<uint8_t> Taken() const {
@@ -39,6 +44,7 @@ struct Script {
   ScriptFn set = nullptr;
   BytesFn bytes = nullptr;
   CallsFn calls = nullptr;
+  HookFn onWrite = nullptr;
 };
 
 // The job's first block: 16,384 bytes, each position its own value so a repeat shows.
@@ -97,6 +103,42 @@ TEST_F(ScriptedPort, APortThatStaysBusyIsGivenUpOn) {
   EXPECT_EQ(io.Write(preamble.data(), &length), kPortBusy);
   EXPECT_EQ(script.calls(), 1 + kPortBusyWriteRetries);
   EXPECT_TRUE(script.Taken().empty());
+}
+
+// The host's cancel, as the port sees it: stored while the port gives its third busy answer.
+std::atomic<bool> gCancelled{false};
+int32_t CancelAtThirdCall(int32_t call, const uint8_t*, int32_t, int32_t answer) {
+  if (call == 3) gCancelled = true;
+  return answer;
+}
+
+// Once the job is cancelled a busy port is not waited for: the block in hand is given up after the
+// busy answer during which the cancel came, and a later block is offered once. A cancel does not
+// stop a write the port takes, only the wait: what ends a job after a cancel is the caller's.
+TEST_F(ScriptedPort, ACancelEndsTheWaitForABusyPort) {
+  IOHandler io(1, nullptr, 0, "USB001");
+  io.SetWaitCancelled([] { return gCancelled.load(); });
+  Script script;
+  ASSERT_TRUE(script.set && script.onWrite) << ::dlerror();
+  gCancelled = false;
+  const int32_t busy = kPortBusy;
+  script.set(&busy, 1);
+  script.onWrite(&CancelAtThirdCall);
+  const std::vector<uint8_t> preamble = Preamble();
+  int32_t length = static_cast<int32_t>(preamble.size());
+  EXPECT_EQ(io.Write(preamble.data(), &length), kPortBusy);
+  EXPECT_EQ(script.calls(), 3) << "the port was asked again after the cancel";
+  EXPECT_TRUE(script.Taken().empty());
+  script.onWrite(nullptr);
+
+  script.set(&busy, 1);
+  EXPECT_EQ(io.Write(preamble.data(), &length), kPortBusy);
+  EXPECT_EQ(script.calls(), 1);
+
+  script.set(nullptr, 0);
+  EXPECT_EQ(io.Write(preamble.data(), &length), 0);
+  EXPECT_EQ(script.Taken(), preamble);
+  gCancelled = false;
 }
 
 }  // namespace
