@@ -131,89 +131,112 @@ std::string EscapePostScriptString(const std::string& text) {
   return out;
 }
 
-std::string ComposeJobTrailer(const JobTrailerTexts& texts, const TrailerPage& page) {
-  const double w = page.mediaWidth;
-  const double h = page.mediaHeight;
-  const double y0 = (page.paperSource == 1 || page.paperSource == 3)
-                        ? 42.0
-                        : h - (page.pixelHeight / (page.resolutionY / 72.0f) + 9.0) + 2.0;
-  const bool turned = page.longEdgeScan != 0 && page.originLeadingEdge != 1;
+namespace {
+
+// Where the line starts, and whether its letters stand turned: the font's matrix [0 d e 0 0 0]
+// turns them a quarter round, one way (d = -1, e = 1) to run across a page fed on its long edge,
+// the other (d = 1, e = -1) to run up along a side of an upright page.
+struct TrailerPlacement {
   double x = 10;
-  double y = y0;
+  double y = 0;
   bool matrix = false;
   int d = 0;
   int e = 0;
-  const auto turn = [&](double nx, double ny) {
-    x = nx;
-    y = ny;
-    matrix = true;
-    d = -1;
-    e = 1;
-  };
-  const auto up = [&](double nx, double ny) {
-    x = nx;
-    y = ny;
-    matrix = true;
-    d = 1;
-    e = -1;
-  };
-  const auto plain = [&](double nx, double ny) {
-    x = nx;
-    y = ny;
-    matrix = false;
-  };
+};
+
+TrailerPlacement Plain(double x, double y) {
+  return {x, y, false, 0, 0};
+}
+TrailerPlacement Across(double x, double y) {
+  return {x, y, true, -1, 1};
+}
+TrailerPlacement Upward(double x, double y) {
+  return {x, y, true, 1, -1};
+}
+
+// The line's own height: 42 points up on roll paper, else just below the printed area's foot.
+double DefaultHeight(const TrailerPage& page) {
+  const double h = page.mediaHeight;
+  return (page.paperSource == 1 || page.paperSource == 3)
+             ? 42.0
+             : h - (page.pixelHeight / (page.resolutionY / 72.0f) + 9.0) + 2.0;
+}
+
+// The start point and the letters' turn for each trailer position, on an upright page and on one
+// fed on its long edge (unless its origin is the leading edge, which leaves it upright).
+TrailerPlacement PlaceTrailer(const TrailerPage& page) {
+  const double w = page.mediaWidth;
+  const double h = page.mediaHeight;
+  const double y0 = DefaultHeight(page);
+  const bool turned = page.longEdgeScan != 0 && page.originLeadingEdge != 1;
   switch (page.position) {
     case 1:
-      turned ? turn(h - 16, w - 16) : plain(10, h - 16);
-      break;
+      return turned ? Across(h - 16, w - 16) : Plain(10, h - 16);
     case 2:
-      turned ? turn(13, w - 16) : plain(10, y0 + 2);
-      break;
+      return turned ? Across(13, w - 16) : Plain(10, y0 + 2);
     case 3:
-      turned ? plain(10, w - 16) : up(16, y0);
-      break;
+      return turned ? Plain(10, w - 16) : Upward(16, y0);
     case 4:
       // Worked in single precision, as the record's floats are.
-      turned ? plain(10, page.mediaWidth - (page.pixelWidth / (page.resolutionX / 72.0f) + 9) + 2)
-             : up(w - 10, y0);
-      break;
+      return turned ? Plain(10, page.mediaWidth - (page.pixelWidth / (page.resolutionX / 72.0f) + 9) + 2)
+                    : Upward(w - 10, y0);
     default:
-      turned ? turn(10, w - 16) : plain(10, y0);
-      break;
+      return turned ? Across(10, w - 16) : Plain(10, y0);
   }
+}
 
-  std::string head = "gsave initmatrix " + Fixed(x) + " " + Fixed(y) + " moveto " + Fixed(0) + " " +
+// Everything before the line's text: the place, black, the font (turned or not), the string's
+// opening parenthesis.
+std::string TrailerHead(const std::string& font, const TrailerPlacement& at) {
+  std::string head = "gsave initmatrix " + Fixed(at.x) + " " + Fixed(at.y) + " moveto " + Fixed(0) + " " +
                      Fixed(0) + " " + Fixed(0) + " " + Fixed(1.0) + " setcmykcolor ";
-  if (matrix) {
-    head += "/" + texts.font + " findfont [0 " + std::to_string(d) + " " + std::to_string(e) +
+  if (at.matrix) {
+    head += "/" + font + " findfont [0 " + std::to_string(at.d) + " " + std::to_string(at.e) +
             " 0 0 0] makefont " + std::to_string(kFontSize) + " scalefont setfont ";
   } else {
-    head += "/" + texts.font + " findfont " + std::to_string(kFontSize) + " scalefont setfont ";
+    head += "/" + font + " findfont " + std::to_string(kFontSize) + " scalefont setfont ";
   }
-  head += "( ";
-  const std::string tail = " ) show grestore ";
+  return head + "( ";
+}
+
+constexpr const char* kTrailerTail = " ) show grestore ";
+
+// The six texts one space apart, in UTF-8 as the font reads them.
+std::string TrailerLine(const JobTrailerTexts& texts) {
   std::string line;
   for (const std::string* part :
        {&texts.model, &texts.time, &texts.mode, &texts.profile, &texts.rgb, &texts.media}) {
     if (part != &texts.model) line += ' ';
     line += AnsiToUtf8(*part);
   }
+  return line;
+}
 
-  // The line gives way, never the operators that close the string and restore the state.
-  const size_t room = kJobTrailerBufferSize - 1;
+// The line escaped for the string, in at most room bytes: it is cut between escapes, and never
+// leaves half a UTF-8 character at the cut.
+std::string FitLine(const std::string& line, size_t room) {
   std::string body;
   for (unsigned char c : line) {
     const std::string piece = EscapePostScriptString(std::string(1, static_cast<char>(c)));
-    if (head.size() + body.size() + piece.size() + tail.size() > room) break;
+    if (body.size() + piece.size() > room) break;
     body += piece;
   }
-  // Never leave half a UTF-8 character at the cut.
   if (body.size() < EscapePostScriptString(line).size()) {
     while (!body.empty() && (static_cast<unsigned char>(body.back()) & 0xC0) == 0x80) body.pop_back();
     if (!body.empty() && static_cast<unsigned char>(body.back()) >= 0xC0) body.pop_back();
   }
+  return body;
+}
+
+}  // namespace
+
+std::string ComposeJobTrailer(const JobTrailerTexts& texts, const TrailerPage& page) {
+  const std::string head = TrailerHead(texts.font, PlaceTrailer(page));
+  const std::string tail = kTrailerTail;
+  // The line gives way, never the operators that close the string and restore the state.
+  const size_t room = kJobTrailerBufferSize - 1;
   if (head.size() + tail.size() > room) return {};
-  return head + body + tail;
+  return head + FitLine(TrailerLine(texts), room - head.size() - tail.size()) + tail;
 }
 
 void StoreJobTrailer(const std::string& snippet, char* buffer) {
