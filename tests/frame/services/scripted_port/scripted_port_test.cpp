@@ -1,51 +1,18 @@
 // The port object against a transport whose answers the test writes: what it takes as delivered,
 // what it sends again and when it gives up.
-#include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <vector>
 
 #include "../services_fixture.h"
 #include "frame/services/io_handler.h"
+#include "scripted_transport.h"
 
 namespace korvane {
 namespace {
 
-using ScriptFn = void (*)(const int32_t*, int32_t);
-using BytesFn = const uint8_t* (*)(size_t*);
-using CallsFn = int32_t (*)();
-using CallHook = int32_t (*)(int32_t call, const uint8_t* data, int32_t count, int32_t answer);
-using HookFn = void (*)(CallHook);
-
-// The transport the port object loaded: the library beside this program, opened a second time.
-struct Script {
-  Script() {
-    const auto path = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "libRkIO_Lib.so";
-    handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!handle) return;
-    set = reinterpret_cast<ScriptFn>(::dlsym(handle, "ScriptWriteAnswers"));
-    bytes = reinterpret_cast<BytesFn>(::dlsym(handle, "ScriptedBytes"));
-    calls = reinterpret_cast<CallsFn>(::dlsym(handle, "ScriptedWriteCalls"));
-    onWrite = reinterpret_cast<HookFn>(::dlsym(handle, "ScriptOnWrite"));
-  }
-  ~Script() {
-    if (onWrite) onWrite(nullptr);
-    if (handle) ::dlclose(handle);
-  }
-  std::vector<uint8_t> Taken() const {
-    size_t size = 0;
-    const uint8_t* data = bytes(&size);
-    return std::vector<uint8_t>(data, data + size);
-  }
-  void* handle = nullptr;
-  ScriptFn set = nullptr;
-  BytesFn bytes = nullptr;
-  CallsFn calls = nullptr;
-  HookFn onWrite = nullptr;
-};
+using testing::ScriptedTransport;
 
 // The job's first block: 16,384 bytes, each position its own value so a repeat shows.
 std::vector<uint8_t> Preamble() {
@@ -78,15 +45,15 @@ TEST_F(ScriptedPort, ABlockTheTransportDidNotRefuseIsNeverSentAgain) {
   };
   IOHandler io(1, nullptr, 0, "USB001");
   ASSERT_TRUE(io.HasTransport());
-  Script script;
-  ASSERT_TRUE(script.set && script.bytes && script.calls) << ::dlerror();
+  ScriptedTransport script;
+  ASSERT_TRUE(script.ok()) << ::dlerror();
   const std::vector<uint8_t> preamble = Preamble();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    script.set(c.answers.data(), static_cast<int32_t>(c.answers.size()));
+    script.writeAnswers(c.answers.data(), static_cast<int32_t>(c.answers.size()));
     int32_t length = static_cast<int32_t>(preamble.size());
     EXPECT_EQ(io.Write(preamble.data(), &length), c.result);
-    EXPECT_EQ(script.calls(), c.calls);
+    EXPECT_EQ(script.writeCalls(), c.calls);
     EXPECT_EQ(script.Taken(), c.delivered ? preamble : std::vector<uint8_t>());
   }
 }
@@ -94,14 +61,14 @@ TEST_F(ScriptedPort, ABlockTheTransportDidNotRefuseIsNeverSentAgain) {
 // A port that stays busy is asked once and then kPortBusyWriteRetries more times, a pause apart.
 TEST_F(ScriptedPort, APortThatStaysBusyIsGivenUpOn) {
   IOHandler io(1, nullptr, 0, "USB001");
-  Script script;
-  ASSERT_TRUE(script.set) << ::dlerror();
+  ScriptedTransport script;
+  ASSERT_TRUE(script.ok()) << ::dlerror();
   const int32_t busy = kPortBusy;
-  script.set(&busy, 1);
+  script.writeAnswers(&busy, 1);
   const std::vector<uint8_t> preamble = Preamble();
   int32_t length = static_cast<int32_t>(preamble.size());
   EXPECT_EQ(io.Write(preamble.data(), &length), kPortBusy);
-  EXPECT_EQ(script.calls(), 1 + kPortBusyWriteRetries);
+  EXPECT_EQ(script.writeCalls(), 1 + kPortBusyWriteRetries);
   EXPECT_TRUE(script.Taken().empty());
 }
 
@@ -118,24 +85,24 @@ int32_t CancelAtThirdCall(int32_t call, const uint8_t*, int32_t, int32_t answer)
 TEST_F(ScriptedPort, ACancelEndsTheWaitForABusyPort) {
   IOHandler io(1, nullptr, 0, "USB001");
   io.SetWaitCancelled([] { return gCancelled.load(); });
-  Script script;
-  ASSERT_TRUE(script.set && script.onWrite) << ::dlerror();
+  ScriptedTransport script;
+  ASSERT_TRUE(script.ok()) << ::dlerror();
   gCancelled = false;
   const int32_t busy = kPortBusy;
-  script.set(&busy, 1);
+  script.writeAnswers(&busy, 1);
   script.onWrite(&CancelAtThirdCall);
   const std::vector<uint8_t> preamble = Preamble();
   int32_t length = static_cast<int32_t>(preamble.size());
   EXPECT_EQ(io.Write(preamble.data(), &length), kPortBusy);
-  EXPECT_EQ(script.calls(), 3) << "the port was asked again after the cancel";
+  EXPECT_EQ(script.writeCalls(), 3) << "the port was asked again after the cancel";
   EXPECT_TRUE(script.Taken().empty());
   script.onWrite(nullptr);
 
-  script.set(&busy, 1);
+  script.writeAnswers(&busy, 1);
   EXPECT_EQ(io.Write(preamble.data(), &length), kPortBusy);
-  EXPECT_EQ(script.calls(), 1);
+  EXPECT_EQ(script.writeCalls(), 1);
 
-  script.set(nullptr, 0);
+  script.writeAnswers(nullptr, 0);
   EXPECT_EQ(io.Write(preamble.data(), &length), 0);
   EXPECT_EQ(script.Taken(), preamble);
   gCancelled = false;

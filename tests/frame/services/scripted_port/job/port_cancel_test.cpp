@@ -2,73 +2,16 @@
 // module whose port is the scripted transport beside it. The cancel is stored by a second thread,
 // as a print server stores it, at a chosen call of the port: the transport tells the test of every
 // call, so each case acts on an event of the job and never on a wait.
-#include <dlfcn.h>
-
-#include <atomic>
-#include <filesystem>
 #include <thread>
 
 #include "../../../expected_commands.h"
+#include "../scripted_transport.h"
 #include "frame/services/io_handler.h"
 #include "module_host.h"
 #include "platform/file.h"
 
 namespace korvane::testing {
 namespace {
-
-using CallHook = int32_t (*)(int32_t call, const uint8_t* data, int32_t count, int32_t answer);
-
-// The transport the module loaded: the library beside this program and the module, opened again.
-struct Transport {
-  Transport() {
-    const auto path = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "libRkIO_Lib.so";
-    handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!handle) return;
-    writeAnswers = Entry<void (*)(const int32_t*, int32_t)>("ScriptWriteAnswers");
-    openAnswers = Entry<void (*)(const int32_t*, int32_t)>("ScriptOpenAnswers");
-    onWrite = Entry<void (*)(CallHook)>("ScriptOnWrite");
-    onOpen = Entry<void (*)(CallHook)>("ScriptOnOpen");
-    taken = Entry<const uint8_t* (*)(size_t*)>("ScriptedBytes");
-    offered = Entry<const uint8_t* (*)(size_t*)>("ScriptedOfferedBytes");
-    writeCalls = Entry<int32_t (*)()>("ScriptedWriteCalls");
-    openCalls = Entry<int32_t (*)()>("ScriptedOpenCalls");
-  }
-  ~Transport() {
-    if (!handle) return;
-    onWrite(nullptr);
-    onOpen(nullptr);
-    ::dlclose(handle);
-  }
-  template <typename Fn>
-  Fn Entry(const char* name) {
-    return reinterpret_cast<Fn>(::dlsym(handle, name));
-  }
-  bool ok() const { return handle && writeAnswers && openAnswers && onWrite && onOpen && taken && offered; }
-  // Every script back to a port that opens and takes everything.
-  void Reset() {
-    writeAnswers(nullptr, 0);
-    openAnswers(nullptr, 0);
-    onWrite(nullptr);
-    onOpen(nullptr);
-  }
-  static Bytes Copy(const uint8_t* (*from)(size_t*)) {
-    size_t size = 0;
-    const uint8_t* data = from(&size);
-    return Bytes(data, data + size);
-  }
-  Bytes Taken() const { return Copy(taken); }
-  Bytes Offered() const { return Copy(offered); }
-
-  void* handle = nullptr;
-  void (*writeAnswers)(const int32_t*, int32_t) = nullptr;
-  void (*openAnswers)(const int32_t*, int32_t) = nullptr;
-  void (*onWrite)(CallHook) = nullptr;
-  void (*onOpen)(CallHook) = nullptr;
-  const uint8_t* (*taken)(size_t*) = nullptr;
-  const uint8_t* (*offered)(size_t*) = nullptr;
-  int32_t (*writeCalls)() = nullptr;
-  int32_t (*openCalls)() = nullptr;
-};
 
 // What the hooks act on; the tests set it before the job and read it afterwards.
 struct Plan {
@@ -135,7 +78,7 @@ class PortCancel : public ModuleHost {
   // Starts the module and takes hold of its transport, every script cleared.
   void StartModule() {
     ASSERT_EQ(Start(), 0);
-    transport_ = std::make_unique<Transport>();
+    transport_ = std::make_unique<ScriptedTransport>();
     ASSERT_TRUE(transport_->ok()) << "the module's port is not the scripted transport: " << ::dlerror();
     transport_->Reset();
   }
@@ -161,7 +104,7 @@ class PortCancel : public ModuleHost {
     return Bytes(all.begin() + static_cast<std::ptrdiff_t>(gPlan.offeredBeforeCancel), all.end());
   }
 
-  std::unique_ptr<Transport> transport_;
+  std::unique_ptr<ScriptedTransport> transport_;
 };
 
 // The port-open loop asks a busy port again only while the cancel flag is not 1: a cancel stored
