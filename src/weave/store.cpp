@@ -40,11 +40,24 @@ bool TempRead(WeaveContext& c, uint8_t* buffer, int64_t offset, int64_t size) {
 }
 
 // Leading zero bytes, trailing zero bytes and whether any byte is set.
+// Eight bytes are looked at a time: the light inks leave long stretches of paper.
 void MeasureSource(const uint8_t* src, int32_t n, int32_t& leading, int32_t& trailing, bool& ink) {
+  auto zeroWord = [&](int32_t at) {
+    uint64_t word;
+    std::memcpy(&word, src + at, sizeof word);
+    return word == 0;
+  };
   leading = 0;
+  while (leading + 8 <= n && zeroWord(leading)) leading += 8;
   while (leading < n && src[leading] == 0) ++leading;
   ink = leading < n;
+  // A line of paper is all trailing too.
+  if (!ink) {
+    trailing = n < 0 ? 0 : n;
+    return;
+  }
   trailing = 0;
+  while (trailing + 8 <= n && zeroWord(n - 8 - trailing)) trailing += 8;
   while (trailing < n && src[n - 1 - trailing] == 0) ++trailing;
 }
 
@@ -55,11 +68,12 @@ int CopyLine(WeaveContext& c, uint8_t* dest, const uint8_t* src, int32_t start, 
   if (start < 0 || start > bpl || shift < 0 || shift / 8 > bpl) return 0;
   const int32_t s = start + shift / 8;
   const int32_t b = shift % 8;
-  for (int32_t j = 0; j < n; ++j) {
-    if (s + j >= bpl) return 0;
-    if (b == 0) {
-      dest[s + j] = src[j];
-    } else {
+  // The bytes that fit before the line's end are copied; a line that runs past it is refused.
+  const int32_t fits = std::clamp(bpl - s, 0, std::max(n, 0));
+  if (b == 0) {
+    if (fits > 0) std::memcpy(dest + s, src, static_cast<size_t>(fits));
+  } else {
+    for (int32_t j = 0; j < fits; ++j) {
       dest[s + j] |= static_cast<uint8_t>(src[j] >> b);
       const uint8_t spill = static_cast<uint8_t>(src[j] << (8 - b));
       if (s + j + 1 < bpl) {
@@ -69,6 +83,7 @@ int CopyLine(WeaveContext& c, uint8_t* dest, const uint8_t* src, int32_t start, 
       }
     }
   }
+  if (fits < n) return 0;
   int32_t leading = 0, trailing = 0;
   bool ink = false;
   MeasureSource(src, n, leading, trailing, ink);

@@ -94,6 +94,45 @@ TEST(WeaveStore, BitShiftAndBookkeeping) {
   EXPECT_EQ(b.c.counters.error, kWeaveLineTooLong);
 }
 
+// Lines of every length to 40 bytes, mostly paper, with ink at random places (word edges too): the
+// copy and the paper before and after it, counted here byte by byte.
+TEST(WeaveStore, PaperAroundTheInkOfLongLines) {
+  Bench b;
+  b.c.mode.bytesPerLine = 48;
+  b.c.control.leftTrim = 1;
+  Bytes image(48);
+  LineSlot slot;
+  slot.flags = kSlotInMemory;
+  slot.data = image.data();
+  uint32_t seed = 7;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int32_t n = 0; n <= 40; ++n) {
+    for (int trial = 0; trial < 20; ++trial) {
+      Bytes line(static_cast<size_t>(n), 0);
+      const int marks = static_cast<int>(next() % 3);
+      for (int m = 0; m < marks && n > 0; ++m) line[next() % n] = static_cast<uint8_t>(1 + next() % 255);
+      const int32_t start = static_cast<int32_t>(next() % (48 - n + 1));
+      SCOPED_TRACE(::testing::Message() << n << " bytes at " << start << ", trial " << trial);
+      ASSERT_TRUE(WeaveStorePlane(b.c, slot, line.data(), start, n, 0, 0));
+      Bytes expected(48, 0);
+      std::copy(line.begin(), line.end(), expected.begin() + start);
+      EXPECT_EQ(image, expected);
+      int32_t first = 0, last = n;
+      while (first < n && line[first] == 0) ++first;
+      while (last > 0 && line[last - 1] == 0) --last;
+      if (first == n) {
+        EXPECT_EQ(slot.blank[0], 1);
+        EXPECT_EQ(slot.firstByte[0], 48);
+        EXPECT_EQ(slot.trailingBytes[0], 48);
+      } else {
+        EXPECT_EQ(slot.blank[0], 0);
+        EXPECT_EQ(slot.firstByte[0], start + first);
+        EXPECT_EQ(slot.trailingBytes[0], 48 - start - last);
+      }
+    }
+  }
+}
+
 TEST(WeaveStore, MirroredLinesRunFromTheEnd) {
   Bench b;
   b.c.mode.bytesPerLine = 6;
