@@ -87,10 +87,16 @@ struct Pass {
 // at the end. `levels(block, first, second, uniform, w, out)` gives a block's levels in storage
 // order from the zone's two tables, blended with weight w where the zone is not uniform, and
 // answers false for a block that places nothing.
+//
+// Most of a page is one uniform zone, so there the blocks of a whole word are walked in one
+// unrolled stretch: each block's place in the word is then a constant, and the step carries no
+// weight. The words are the same as block by block.
 template <int OutBit, typename Table, typename BlockLevels>
 void Walk(const Pass& pass, const Table& table, BlockLevels levels) {
   constexpr int32_t kWordPixels = 32 / OutBit;
+  constexpr int32_t kWordBlocks = kWordPixels / 2;
   const int16_t* const t = pass.thresholds;
+  const int32_t mask = pass.mask;
   int32_t position = pass.matrixPos;
   int32_t a = pass.pixelIndex;
   int32_t out = 0;
@@ -99,6 +105,17 @@ void Walk(const Pass& pass, const Table& table, BlockLevels levels) {
   int32_t block = 0;
   // Locals, so that the byte stores into the rows do not make the compiler read these again.
   uint8_t* const rows[2] = {pass.outRows[0], pass.outRows[1]};
+  auto nextBlock = [&]() {
+    if (a + 3 < kWordPixels) {
+      a += 2;
+    } else {
+      StoreWords(rows, out, word0, word1, 4);
+      word0 = word1 = 0;
+      out += 4;
+      a = 0;
+    }
+    ++block;
+  };
   for (int32_t z = 0; z < kZones; ++z) {
     const Zone& zone = pass.clipped->zone[z];
     if (zone.start >= zone.end) continue;
@@ -107,21 +124,38 @@ void Walk(const Pass& pass, const Table& table, BlockLevels levels) {
     ZoneTables(z, pass.band, first, second);
     const SmbLevel* const tableA = table.zone[first];
     const SmbLevel* const tableB = table.zone[second];
-    const bool uniform = zone.uniform != 0;
-    const int32_t origin = pass.layout->zone[z].start;
-    for (int32_t x = zone.start; x < zone.end; x += 2, ++block) {
-      position = (position + 4) & pass.mask;
-      const int32_t w = uniform || zone.length == 0 ? 0 : (x - origin) * 32 / zone.length;
-      Levels4 l;
-      if (levels(block, tableA, tableB, uniform, w, l)) Place<OutBit>(t + position, l, a, word0, word1);
-      if (a + 3 < kWordPixels) {
-        a += 2;
-      } else {
-        StoreWords(rows, out, word0, word1, 4);
-        word0 = word1 = 0;
-        out += 4;
-        a = 0;
+    int32_t x = zone.start;
+    if (zone.uniform == 0) {
+      const int32_t origin = pass.layout->zone[z].start;
+      for (; x < zone.end; x += 2) {
+        position = (position + 4) & mask;
+        const int32_t w = zone.length == 0 ? 0 : (x - origin) * 32 / zone.length;
+        Levels4 l;
+        if (levels(block, tableA, tableB, false, w, l)) Place<OutBit>(t + position, l, a, word0, word1);
+        nextBlock();
       }
+      continue;
+    }
+    auto uniformBlock = [&](int32_t at) [[gnu::always_inline]] {
+      position = (position + 4) & mask;
+      Levels4 l;
+      if (levels(block, tableA, tableB, true, 0, l)) Place<OutBit>(t + position, l, at, word0, word1);
+    };
+    // Up to the first whole word, then word by word, then the blocks left.
+    for (; x < zone.end && a != 0; x += 2) {
+      uniformBlock(a);
+      nextBlock();
+    }
+    for (; zone.end - x >= 2 * kWordBlocks; x += 2 * kWordBlocks) {
+#pragma GCC unroll 16
+      for (int32_t j = 0; j < kWordBlocks; ++j, ++block) uniformBlock(2 * j);
+      StoreWords(rows, out, word0, word1, 4);
+      word0 = word1 = 0;
+      out += 4;
+    }
+    for (; x < zone.end; x += 2) {
+      uniformBlock(a);
+      nextBlock();
     }
   }
   const int32_t bytes = ((pass.pixelCount + pass.startBit) % kWordPixels + 8 / OutBit - 1) / (8 / OutBit);
