@@ -21,7 +21,10 @@ struct Plan {
   int32_t refuseAtCall = 0;      // this call is refused outright (-3264); 0: none
   int32_t marksBeforeBusy = -1;  // the port turns busy once this many page marks are in; -1: never
   int32_t freeAfterCalls = 0;    // however busy, the port takes again this many calls after the cancel
+  int32_t cancelAfterFeed = -1;  // the cancel comes this many calls after the page's form feed; -1: never
+  bool busyAfterCancel = false;  // every call after the cancel's is answered busy
   // Seen:
+  int32_t formFeedCall = 0;
   int32_t marksTaken = 0;
   int32_t cancelledAtCall = 0;
   size_t offeredBeforeCancel = 0;
@@ -42,7 +45,11 @@ bool IsPageMark(const uint8_t* data, int32_t count) {
 
 int32_t PlannedAnswer(int32_t call, const uint8_t* data, int32_t count, int32_t answer) {
   Plan& p = gPlan;
+  if (p.formFeedCall == 0 && count == 1 && data && data[0] == 0x0C) p.formFeedCall = call;
+  const bool afterFeed =
+      p.cancelAfterFeed >= 0 && p.formFeedCall > 0 && call == p.formFeedCall + p.cancelAfterFeed;
   if (p.busyFromCall > 0 && call >= p.busyFromCall) answer = kPortBusy;
+  if (p.busyAfterCancel && p.cancelledAtCall > 0 && call > p.cancelledAtCall) answer = kPortBusy;
   const bool turnsBusy = p.busyFromCall == 0 && p.marksBeforeBusy >= 0 && p.marksTaken == p.marksBeforeBusy &&
                          IsPageMark(data, count);
   if (turnsBusy) {
@@ -50,7 +57,7 @@ int32_t PlannedAnswer(int32_t call, const uint8_t* data, int32_t count, int32_t 
     answer = kPortBusy;
   }
   if (call == p.refuseAtCall) answer = kRefused;
-  if (call == p.cancelAtCall || turnsBusy) {
+  if (call == p.cancelAtCall || turnsBusy || afterFeed) {
     p.cancelledAtCall = call;
     p.offeredBeforeCancel = p.offeredSoFar;
     CancelFromAnotherThread(p.cancelValue);
@@ -82,10 +89,12 @@ class PortCancel : public ModuleHost {
     ASSERT_TRUE(transport_->ok()) << "the module's port is not the scripted transport: " << ::dlerror();
     transport_->Reset();
   }
-  void StartJob() {
+  // spoolRequest 1 sends the page once and its further copies from the spool file.
+  void StartJob(int32_t spoolRequest = 0) {
     ASSERT_NO_FATAL_FAILURE(StartModule());
     PPAJobInfo job{0, 0, 0};
     ASSERT_EQ(ex_.jobStart(&job), 0);
+    engine().spoolRequest = spoolRequest;
   }
   // The band of the page that starts at line first.
   int32_t Band(const PageSpec& page, int32_t first) {
@@ -176,6 +185,52 @@ TEST_F(PortCancel, ACancelWhileThePortIsBusyEndsTheWaitAndSendsNoMore) {
   EXPECT_EQ(OfferedSinceCancel(), Cat({Bytes(59, 'H'), kReset}));
   EXPECT_EQ(transport_->Taken(), Cat({JobSequence(), SmallGrayPage(), Bytes(5, 'H')}))
       << "nothing reached the printer after the cancel";
+}
+
+// With copies spooled, the page goes to the port once and the spool file is sent again for each
+// copy left, the cancel flag read before each of its blocks. At a cancel of 1 each copy that is
+// left becomes one block of 65,536 zeros, which ends the raster the printer is waiting for, and the
+// job ends with the abort sequence: a cancel during the page's form feed leaves three copies of
+// zeros, one during the first copy two. When the port stays busy after the cancel, the first block
+// of zeros is given up at once and the copies end there, the page and the job saying so.
+TEST_F(PortCancel, ACancelDuringTheCopiesSendsABlockOfZerosForEachCopyLeft) {
+  struct Case {
+    const char* what;
+    int32_t cancelAfterFeed;
+    bool busy;
+    int32_t page, jobEnd;
+    int copiesSent, zeroBlocks;
+  } const cases[] = {
+      {"cancel during the form feed", 0, false, 0, 0, 0, 3},
+      {"cancel during the first copy", 1, false, 0, 0, 1, 2},
+      {"cancel during the form feed, the port busy after it", 0, true, kPortBusy, kPortBusy, 0, 0},
+  };
+  const Bytes copy = Cat({SmallGrayPage(), kFormFeed});
+  const Bytes zeros(65536, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(StartJob(1));
+    gPlan = Plan{};
+    gPlan.cancelAfterFeed = c.cancelAfterFeed;
+    gPlan.busyAfterCancel = c.busy;
+    gPlan.freeAfterCalls = 200;
+    transport_->onWrite(&PlannedAnswer);
+    PageSpec page;
+    page.copies = 4;
+    SetPage(page);
+    EXPECT_EQ(RenderPage(page), c.page);
+    EXPECT_EQ(ex_.jobEnd(handle()), c.jobEnd);
+    Bytes expected = Cat({JobSequence(), copy, Repeat(copy, c.copiesSent), Repeat(zeros, c.zeroBlocks)});
+    if (!c.busy) expected = Cat({expected, AbortJob()});
+    EXPECT_EQ(transport_->Taken(), expected);
+    if (c.busy) {
+      EXPECT_EQ(OfferedSinceCancel(), Cat({kFormFeed, zeros, kReset}));
+    }
+    EXPECT_FALSE(platform::FileExists(dir_ + "/RasterSpoolFile"));
+    gStatus(nullptr, 0, nullptr);
+    transport_.reset();
+    End();
+  }
 }
 
 // myPPAcontrol sends a file in blocks of 4096 bytes and looks at the cancel flag before each: any
