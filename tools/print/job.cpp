@@ -130,28 +130,58 @@ std::string NegotiatePage(Host& host, const JobRequest& request, const PageSourc
 
 // Band rows in the module's polarity: gray 0 is paper and 255 black; RGB pixels are blue, green, red
 // and an unused byte; CMYK pixels black, yellow, magenta, cyan.
-void FillBandRow(const PageImage& image, const std::vector<uint8_t>& row, int colorModel, uint8_t* out,
-                 int32_t pixelWidth) {
-  const int n = std::min(image.width(), pixelWidth);
-  const size_t channels = static_cast<size_t>(image.channels());
-  const uint8_t* p = row.data();
-  // One loop a colour model, so that the pixel loop carries no test.
+template <size_t Channels>
+void FillPixels(const uint8_t* p, size_t channels, int colorModel, uint8_t* out, int n) {
+  // A constant step lets the compiler take several pixels at a time; 0 stands for any other.
+  const size_t step = Channels != 0 ? Channels : channels;
   if (colorModel == 0) {
-    for (int x = 0; x < n; ++x, p += channels) out[x] = static_cast<uint8_t>(255 - p[0]);
+    for (int x = 0; x < n; ++x, p += step) out[x] = static_cast<uint8_t>(255 - p[0]);
   } else if (colorModel == 2) {
-    for (int x = 0; x < n; ++x, p += channels, out += 4) {
+    for (int x = 0; x < n; ++x, p += step, out += 4) {
       out[0] = p[2];
       out[1] = p[1];
       out[2] = p[0];
       out[3] = 0;
     }
   } else {
-    for (int x = 0; x < n; ++x, p += channels, out += 4) {
+    for (int x = 0; x < n; ++x, p += step, out += 4) {
       out[0] = p[3];
       out[1] = p[2];
       out[2] = p[1];
       out[3] = p[0];
     }
+  }
+}
+
+// The pixels of one image row; answers how many it filled.
+int FillBandRow(const PageImage& image, const std::vector<uint8_t>& row, int colorModel, uint8_t* out,
+                int32_t pixelWidth) {
+  const int n = std::min(image.width(), pixelWidth);
+  const auto channels = static_cast<size_t>(image.channels());
+  switch (channels) {
+    case 1:
+      FillPixels<1>(row.data(), channels, colorModel, out, n);
+      break;
+    case 3:
+      FillPixels<3>(row.data(), channels, colorModel, out, n);
+      break;
+    case 4:
+      FillPixels<4>(row.data(), channels, colorModel, out, n);
+      break;
+    default:
+      FillPixels<0>(row.data(), channels, colorModel, out, n);
+  }
+  return std::max(n, 0);
+}
+
+// Paper from pixel `from` to the end of the line, the padding included; an RGB pixel's unused byte
+// is 0.
+void FillPaper(uint8_t* line, int32_t from, int32_t width, int32_t stride, int colorModel) {
+  const int32_t bytesPerPixel = colorModel == 0 ? 1 : 4;
+  const int64_t start = std::min<int64_t>(int64_t{from} * bytesPerPixel, stride);
+  std::fill(line + start, line + stride, colorModel == 2 ? 255 : 0);
+  if (colorModel == 2) {
+    for (int32_t x = from; x < width; ++x) line[4 * x + 3] = 0;
   }
 }
 
@@ -169,26 +199,23 @@ BandsSent SendBands(Host& host, const JobRequest& request, PageImage& image, int
                              : engine.bandHeight > 0 ? engine.bandHeight
                                                      : 64;
   // Paper is 255 in an RGB band and 0 in gray and CMYK bands.
-  const uint8_t paper = colorModel == 2 ? 255 : 0;
   std::vector<uint8_t> band(static_cast<size_t>(stride) * static_cast<size_t>(bandHeight));
   std::vector<uint8_t> row;
   BandsSent sent;
   for (int32_t first = 0; first < height && sent.answer == 0; first += bandHeight) {
     const int32_t lines = std::min(bandHeight, height - first);
-    std::fill(band.begin(), band.end(), paper);
-    if (colorModel == 2) {
-      for (int32_t l = 0; l < lines; ++l) {
-        uint8_t* line = band.data() + static_cast<size_t>(l) * static_cast<size_t>(stride);
-        for (int32_t x = 0; x < width; ++x) line[4 * x + 3] = 0;
+    // Each line is written whole: the image's pixels, then paper to its end.
+    for (int32_t l = 0; l < lines; ++l) {
+      uint8_t* line = band.data() + static_cast<size_t>(l) * static_cast<size_t>(stride);
+      int32_t filled = 0;
+      if (!sent.imageEnded && first + l < image.height()) {
+        if (image.NextRow(row)) {
+          filled = FillBandRow(image, row, colorModel, line, width);
+        } else {
+          sent.imageEnded = true;
+        }
       }
-    }
-    for (int32_t l = 0; l < lines && !sent.imageEnded && first + l < image.height(); ++l) {
-      if (!image.NextRow(row)) {
-        sent.imageEnded = true;
-        break;
-      }
-      FillBandRow(image, row, colorModel, band.data() + static_cast<size_t>(l) * static_cast<size_t>(stride),
-                  width);
+      FillPaper(line, filled, width, stride, colorModel);
     }
     // A page whose source failed sends nothing more: the job ends with the printer's abort.
     if (sent.imageEnded && !image.Failure().empty()) break;
