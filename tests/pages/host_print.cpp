@@ -6,77 +6,33 @@
 
 namespace korvane::testing {
 
-HostPrinter::HostPrinter() {
-  if (!folder_.ok()) {
-    error_ = "no private folder";
-    return;
-  }
-  dir_ = folder_.path();
-  port_ = dir_ + "/port.prn";
-  const std::string resources = KORVANE_BINARY_DIR "/resources";
-  printer_ = resources + "/printer/";
-  common_ = resources + "/common/";
-  temp_ = dir_ + "/";
-  // The module keeps its spool file in the current folder and its settings in the registry; without
-  // a reply file there is no printer to ask for status.
+HostPrinter::HostPrinter()
+    : module_(folder_.ok() ? folder_.path() : "", KORVANE_REAL_MODULE_PATH, KORVANE_BINARY_DIR "/resources") {
+  // Without a reply file there is no printer to ask for status.
   env_.Unset("KORVANE_STATUS_REPLY");
-  registry_ = std::make_unique<test_support::PrivateRegistry>(dir_ + "/registry");
-  workingFolder_ = std::make_unique<test_support::ScopedWorkingFolder>(dir_);
-  if (!workingFolder_->ok() || !test_support::RecordInstalledPrinter(port_)) {
-    error_ = "cannot prepare " + dir_;
-    return;
-  }
-  if (!library_.Load(KORVANE_REAL_MODULE_PATH)) {
-    error_ = "cannot load " KORVANE_REAL_MODULE_PATH;
-    return;
-  }
-  start_ = library_.Entry<myPPAstartFn>("myPPAstart");
-  end_ = library_.Entry<myPPAendFn>("myPPAend");
-  jobStart_ = library_.Entry<myPPAjobstartFn>("myPPAjobstart");
-  jobEnd_ = library_.Entry<myPPAjobendFn>("myPPAjobend");
-  if (!start_ || !end_ || !jobStart_ || !jobEnd_) {
-    error_ = "the module lacks its entry points";
-    return;
-  }
-  // The first medium of the printer's list, whose media type names it by its letter and code.
-  auto names = platform::ReadWholeFile(printer_ + "STR/STR04000.bin");
-  const std::string text = names ? std::string(names->begin(), names->end()) : "";
-  const size_t quote = text.find('"');
-  medium_ = quote == std::string::npos ? "" : text.substr(quote + 1, text.find('_', quote) - quote - 1);
-  if (medium_.empty()) {
-    error_ = "no medium in " + printer_;
-    return;
-  }
-  loaded_ = true;
 }
 
 HostPrinter::~HostPrinter() {
   End();
-  library_.Unload();
 }
 
 bool HostPrinter::SetStatusReply(const Bytes& reply) {
-  const std::string path = dir_ + "/status-reply";
+  const std::string path = module_.folder() + "/status-reply";
   if (!platform::WriteFileAtomically(path, reply)) return false;
   env_.Set("KORVANE_STATUS_REPLY", path);
   return true;
 }
 
 bool HostPrinter::Start() {
-  if (!loaded_ || started_) return started_;
-  std::string port = "USB001";
-  PPAStartInfo info{printer_.data(), temp_.data(), port.data(), common_.data(), nullptr};
-  host_ = PPAInterface{};
-  host_.version = 1;
-  host_.targetAddress = 1;
-  const int32_t answer = start_(&info, &host_);
+  if (!module_.ok() || started_) return started_;
+  const int32_t answer = module_.Start(host_);
   started_ = answer == 0;
   if (!started_) error_ = "the module does not start: " + std::to_string(answer);
   return started_;
 }
 
 void HostPrinter::End() {
-  if (started_) end_();
+  if (started_) module_.end();
   started_ = false;
 }
 
@@ -86,9 +42,9 @@ HostResult HostPrinter::Print(const HostPage& page) {
     result.answer = -1;
     return result;
   }
-  platform::RemoveFile(port_);  // the port appends
+  platform::RemoveFile(module_.port());  // the port appends
   PPAJobInfo info{0, 0, 0};
-  jobStart_(&info);
+  module_.jobStart(&info);
   EngineRecord& engine = host_.description.engine;
   for (int mode = 0; mode < 2; ++mode) {
     test_support::EntryList list;
@@ -97,7 +53,7 @@ HostResult HostPrinter::Print(const HostPage& page) {
     list.Pair("HWResolution", dpi, dpi);
     list.Name("ProcessColorModel", page.colourModel);
     const std::string r = std::to_string(page.resolution);
-    list.Name("MediaType", medium_ + "_" + r + "x" + r);
+    list.Name("MediaType", module_.medium() + "_" + r + "x" + r);
     list.Bool("OutputPage", true);
     if (page.entries) page.entries(list);
     host_.description.setPageDevice(&engine, list.Head(), mode, 0, host_.privateHandle);
@@ -109,13 +65,13 @@ HostResult HostPrinter::Print(const HostPage& page) {
     for (size_t i = 0; i < page.separations.size() && result.answer == 0; ++i) {
       const HostSeparation& s = page.separations[i];
       result.answer = SendBands(page, s.image, s.name.c_str(), i + 1 == page.separations.size());
-      auto sent = platform::ReadWholeFile(port_);
+      auto sent = platform::ReadWholeFile(module_.port());
       result.afterSeparation.push_back(sent ? *sent : Bytes{});
     }
   }
-  const int32_t end = jobEnd_(host_.privateHandle);
+  const int32_t end = module_.jobEnd(host_.privateHandle);
   if (result.answer == 0) result.answer = end;
-  if (auto bytes = platform::ReadWholeFile(port_)) result.port = std::move(*bytes);
+  if (auto bytes = platform::ReadWholeFile(module_.port())) result.port = std::move(*bytes);
   result.job = inspect::ReadJob(result.port);
   return result;
 }

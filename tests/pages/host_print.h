@@ -13,10 +13,9 @@
 
 #include "inspect.h"
 #include "korvane/korvane.h"
-#include "platform/library.h"
 #include "support/environment.h"
+#include "support/loaded_module.h"
 #include "support/page_device_list.h"
-#include "support/registry_setup.h"
 #include "support/temp_folder.h"
 
 namespace korvane::testing {
@@ -75,9 +74,9 @@ class HostPrinter {
   HostPrinter(const HostPrinter&) = delete;
   HostPrinter& operator=(const HostPrinter&) = delete;
 
-  bool ok() const { return loaded_; }
-  const std::string& error() const { return error_; }
-  const std::string& folder() const { return dir_; }
+  bool ok() const { return module_.ok(); }
+  const std::string& error() const { return error_.empty() ? module_.error() : error_; }
+  const std::string& folder() const { return module_.folder(); }
 
   // The printer answers status with this reply from now on (read at the module's start and at
   // every job start).
@@ -93,16 +92,10 @@ class HostPrinter {
 
   test_support::TempFolder folder_{"korvane-host-print"};
   test_support::ScopedEnvironment env_;
-  std::unique_ptr<test_support::PrivateRegistry> registry_;
-  std::unique_ptr<test_support::ScopedWorkingFolder> workingFolder_;
-  platform::Library library_;
-  myPPAstartFn start_ = nullptr;
-  myPPAendFn end_ = nullptr;
-  myPPAjobstartFn jobStart_ = nullptr;
-  myPPAjobendFn jobEnd_ = nullptr;
+  test_support::LoadedModule module_;
   PPAInterface host_{};
-  std::string dir_, port_, printer_, common_, temp_, error_, medium_;
-  bool loaded_ = false, started_ = false;
+  std::string error_;
+  bool started_ = false;
 };
 
 // The place of a page's first pixel on the printed page, found where the plain page's dots begin.

@@ -1,73 +1,33 @@
 #include "module_job.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <deque>
 
 #include "platform/file.h"
-#include "platform/registry.h"
 
 namespace korvane::testing {
 using test_support::EntryList;
 
-ModuleJobs::ModuleJobs() {
-  if (!folder_.ok()) {
-    error_ = "no private folder";
+ModuleJobs::ModuleJobs()
+    : module_(folder_.ok() ? folder_.path() : "", KORVANE_REAL_MODULE_PATH, KORVANE_BINARY_DIR "/resources") {
+  if (!module_.ok()) {
+    error_ = module_.error();
     return;
   }
-  dir_ = folder_.path();
-  port_ = dir_ + "/port.prn";
-  const std::string resources = KORVANE_BINARY_DIR "/resources";
-  printer_ = resources + "/printer/";
-  common_ = resources + "/common/";
-  temp_ = dir_ + "/";
-  // The module keeps its spool file in the current folder and its settings in the registry.
-  registry_ = std::make_unique<test_support::PrivateRegistry>(dir_ + "/registry");
-  workingFolder_ = std::make_unique<test_support::ScopedWorkingFolder>(dir_);
-  if (!workingFolder_->ok() || !test_support::RecordInstalledPrinter(port_)) {
-    error_ = "cannot prepare " + dir_;
-    return;
-  }
-  if (!library_.Load(KORVANE_REAL_MODULE_PATH)) {
-    error_ = "cannot load " KORVANE_REAL_MODULE_PATH;
-    return;
-  }
-  start_ = library_.Entry<myPPAstartFn>("myPPAstart");
-  end_ = library_.Entry<myPPAendFn>("myPPAend");
-  jobStart_ = library_.Entry<myPPAjobstartFn>("myPPAjobstart");
-  jobEnd_ = library_.Entry<myPPAjobendFn>("myPPAjobend");
-  status = library_.Entry<myPPAstatusFn>("myPPAstatus");
-  if (!start_ || !end_ || !jobStart_ || !jobEnd_ || !status) {
-    error_ = "the module lacks its entry points";
-    return;
-  }
-  // The first medium of the printer's list.
-  auto names = platform::ReadWholeFile(printer_ + "STR/STR04000.bin");
-  const std::string text = names ? std::string(names->begin(), names->end()) : "";
-  const size_t quote = text.find('"');
-  mediaType_ = quote == std::string::npos ? "" : text.substr(quote + 1, text.find('_', quote) - quote - 1);
-  std::string port = "USB001";
-  PPAStartInfo info{printer_.data(), temp_.data(), port.data(), common_.data(), nullptr};
-  host_.version = 1;
-  host_.targetAddress = 1;
-  const int32_t answer = start_(&info, &host_);
+  status = module_.status;
+  const int32_t answer = module_.Start(host_);
   started_ = answer == 0;
   if (!started_) error_ = "the module does not start: " + std::to_string(answer);
 }
 
 ModuleJobs::~ModuleJobs() {
-  if (end_) end_();
-  library_.Unload();
-  // The working folder, the registry and the folder go back in the reverse order of their making.
+  if (started_) module_.end();
 }
 
 JobResult ModuleJobs::Print(const JobSpec& job) {
   JobResult result;
-  platform::RemoveFile(port_);  // the port appends
+  platform::RemoveFile(module_.port());  // the port appends
   PPAJobInfo info{0, job.spool == 2 ? KORVANE_SPOOL_ONLY : 0, 0};
-  jobStart_(&info);
+  module_.jobStart(&info);
   EngineRecord& engine = host_.description.engine;
   engine.spoolRequest = job.spool != 0 ? 1 : 0;
   for (int mode = 0; mode < 2; ++mode) {
@@ -77,15 +37,15 @@ JobResult ModuleJobs::Print(const JobSpec& job) {
     list.Pair("HWResolution", dpi, dpi);
     list.Name("ProcessColorModel", job.colours == Colours::kRgb ? "DeviceRGB" : "DeviceGray");
     const std::string r = std::to_string(job.resolution);
-    list.Name("MediaType", mediaType_ + "_" + r + "x" + r);
+    list.Name("MediaType", module_.medium() + "_" + r + "x" + r);
     list.Integer("NumCopies", job.copies);
     list.Bool("OutputPage", true);
     host_.description.setPageDevice(&engine, list.Head(), mode, 0, host_.privateHandle);
   }
   result.answer = RenderPage(job);
-  const int32_t end = jobEnd_(host_.privateHandle);
+  const int32_t end = module_.jobEnd(host_.privateHandle);
   if (result.answer == 0) result.answer = end;
-  if (auto bytes = platform::ReadWholeFile(port_)) result.port = std::move(*bytes);
+  if (auto bytes = platform::ReadWholeFile(module_.port())) result.port = std::move(*bytes);
   return result;
 }
 
@@ -135,7 +95,7 @@ int32_t ModuleJobs::RenderPage(const JobSpec& job) {
 
 std::vector<std::string> ModuleJobs::Leftovers() const {
   std::vector<std::string> left;
-  for (const std::string& name : platform::ListDirectory(dir_)) {
+  for (const std::string& name : platform::ListDirectory(module_.folder())) {
     if (name.rfind("registry", 0) != 0 && name != "port.prn") left.push_back(name);
   }
   return left;

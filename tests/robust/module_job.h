@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "korvane/korvane.h"
-#include "platform/library.h"
-#include "support/environment.h"
+#include "support/loaded_module.h"
 #include "support/page_device_list.h"
-#include "support/registry_setup.h"
 #include "support/temp_folder.h"
 
 namespace korvane::testing {
@@ -50,7 +48,7 @@ class ModuleJobs {
   JobResult Print(const JobSpec& job);
   // Entries of the private folder other than the registry (and its lock) and the port's file.
   std::vector<std::string> Leftovers() const;
-  const std::string& portPath() const { return port_; }
+  const std::string& portPath() const { return module_.port(); }
 
   myPPAstatusFn status = nullptr;
 
@@ -58,15 +56,9 @@ class ModuleJobs {
   int32_t RenderPage(const JobSpec& job);
 
   test_support::TempFolder folder_{"korvane-robust"};
-  std::unique_ptr<test_support::PrivateRegistry> registry_;
-  std::unique_ptr<test_support::ScopedWorkingFolder> workingFolder_;
-  platform::Library library_;
-  myPPAstartFn start_ = nullptr;
-  myPPAendFn end_ = nullptr;
-  myPPAjobstartFn jobStart_ = nullptr;
-  myPPAjobendFn jobEnd_ = nullptr;
+  test_support::LoadedModule module_;
   PPAInterface host_{};
-  std::string dir_, port_, printer_, common_, temp_, error_, mediaType_;
+  std::string error_;
   bool started_ = false;
 };
 
