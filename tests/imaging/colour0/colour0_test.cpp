@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -522,7 +524,49 @@ TEST(ColourType0, SanitizerProbeDamagedTablesAreNeverReadOutsideTheirBytes) {
 namespace korvane::imaging {
 namespace {
 
+// The gray curve's brightness table worked the long way, from the rule for a brightness b > 0:
+// H = 10000 / (100 - b), n = 256 (300 - H) / (2 H), J = 65536 H / (3 (n - 256)^2); T[j] = H j / 100
+// below n and (j - 256)^3 J / 6553600 + 256 from n on, every division truncating toward zero, then
+// clamped to 0..255; then entries 1 to 253 in turn become the mean of the entry before (already
+// smoothed), themselves and the entry after, truncated. Entries 0, 254 and 255 stay.
+std::vector<int> BrightnessTable(int b) {
+  const int h = 10000 / (100 - b);
+  const int n = 256 * (300 - h) / (2 * h);
+  const int64_t j3 = int64_t{65536} * h / (3 * (n - 256) * (n - 256));
+  std::vector<int> t(256);
+  for (int j = 0; j < 256; ++j) {
+    const int64_t cube = int64_t{j - 256} * (j - 256) * (j - 256);
+    const int64_t v = j < n ? int64_t{h} * j / 100 : cube * j3 / 6553600 + 256;
+    t[j] = static_cast<int>(std::clamp<int64_t>(v, 0, 255));
+  }
+  for (int i = 1; i <= 253; ++i) t[i] = (t[i - 1] + t[i] + t[i + 1]) / 3;
+  return t;
+}
+
+// A curve value read again at the adjusted level v, between the stored levels lo < v <= hi.
+int32_t ReadAgain(int v, int lo, int hi, int valueLo, int valueHi) {
+  const double d = hi - lo;
+  return static_cast<int32_t>((hi - v) / d * valueLo + (v - lo) / d * valueHi);
+}
+
 TEST(ColourType0, TheGrayCurveFollowsTheBrightnessOfTheTable) {
+  // Brightness 20: H = 125, n = 179, J = 460, so below 179 T[j] = 1.25 j truncated: T[64..66] =
+  // 80, 81, 82 and T[127..129] = 158, 160, 161. The smoothing takes level 128 to
+  // (158 + 160 + 161) / 3 = 479 / 3 = 159 (its left neighbour 127 smoothed to (156 + 158 + 160) / 3
+  // = 158, no change there). Level 66 shows that the smoothing runs: its left neighbour 65 is
+  // already 80 (not 81), so (80 + 82 + 83) / 3 = 245 / 3 = 81, where the unsmoothed neighbours would
+  // give (81 + 82 + 83) / 3 = 82. The table's gamma is the job's, 1.5, so no gamma change enters.
+  const std::vector<int> t = BrightnessTable(20);
+  ASSERT_EQ(t[128], 159);
+  ASSERT_EQ(t[65], 80);
+  ASSERT_EQ(t[66], 81);
+  // Each adjusted level is read again between the stored levels around it:
+  // 81 between 66 and 128: (128 - 81) / 62 x 500 + (81 - 66) / 62 x 1000 = 379.03 + 241.94 = 620.97;
+  // 159 between 128 and 255: (255 - 159) / 127 x 1000 + (159 - 128) / 127 x 4000 = 755.91 + 976.38
+  // = 1732.28. The first and the last level are not adjusted.
+  ASSERT_EQ(ReadAgain(t[66], 66, 128, 500, 1000), 620);
+  ASSERT_EQ(ReadAgain(t[128], 128, 255, 1000, 4000), 1732);
+
   Engine engine(kLayoutXrgb4, kDocumentType5);
   engine.create.brightness = 20;
   ASSERT_EQ(engine.Create(), kImgOk);
@@ -532,18 +576,17 @@ TEST(ColourType0, TheGrayCurveFollowsTheBrightnessOfTheTable) {
   ASSERT_EQ(engine.Load(Text(selection), next), kImgOk);
   ASSERT_EQ(next, 1000);
   ChunkedLut lut = RgbTable();
-  // One channel, levels 0, 128, 255 with values 0, 1000, 4000, made for the job's gamma 1.5.
-  lut.Add("egry", {0, 1, 0, 3, 150, 0, 8, 0, 0, 0, 0, 0, 128, 255, 0, 0, 0xE8, 0x03, 0xA0, 0x0F});
+  // One channel, levels 0, 66, 128, 255 with values 0, 500, 1000, 4000, made for gamma 1.5.
+  lut.Add("egry",
+          {0, 1, 0, 4, 150, 0, 8, 0, 0, 0, 0, 0, 66, 128, 255, 0, 0, 0xF4, 0x01, 0xE8, 0x03, 0xA0, 0x0F});
   ASSERT_EQ(engine.Load(lut.Bytes(), next), kImgOk);
   const GrayCurveRecord* curve = engine.info().grayCurve;
   ASSERT_NE(curve, nullptr);
-  ASSERT_EQ(curve->levelCount, 3);
-  // Brightness 20 takes level 128 to 159 (125 x 128 / 100 = 160, one less after the running
-  // smoothing); its value is read again between 128 and 255:
-  // (255 - 159) / 127 x 1000 + (159 - 128) / 127 x 4000 = 1732.28.
+  ASSERT_EQ(curve->levelCount, 4);
   EXPECT_EQ(curve->values[0], 0);
-  EXPECT_EQ(curve->values[1], 1732);
-  EXPECT_EQ(curve->values[2], 4000);
+  EXPECT_EQ(curve->values[1], 620);
+  EXPECT_EQ(curve->values[2], 1732);
+  EXPECT_EQ(curve->values[3], 4000);
 }
 
 TEST(ColourType0, DensityOffsetsReleaseTheGrayCurve) {

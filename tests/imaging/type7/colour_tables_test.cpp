@@ -146,32 +146,65 @@ std::unique_ptr<Type7ColourContext> Loaded(const std::function<uint16_t(int32_t,
   return c;
 }
 
-TEST(Tones, NeutralSlidersLeaveTheTableAndTheScaleSliderResamplesIt) {
+// The tone curves worked exactly, in integers, from the sliders' rules; the engine works in double
+// precision, so a row whose exact value is a whole number may come out one lower (see row 225).
+// Row r stands for t = r / 255, and the table of these tests holds 100 r in row r, so the new row r
+// is 100 x (255 t') truncated, t' the curve's value: 25500 t' truncated.
+int64_t Scaled(int32_t r) {  // slider 8 = 1: t' = 0.9608 t, so 25500 x 0.9608 r / 255 = 96.08 r
+  return int64_t{9608} * r / 100;
+}
+int64_t Squared(int32_t r) {  // power 2 against the profile's reference 1: t' = t^2, 100 r^2 / 255
+  return int64_t{100} * r * r / 255;
+}
+// Midtone +25 has the weight 25 / 25 = 1: the curve becomes the target itself. With coefficients
+// in ten-thousandths and t = r / 255, 25500 x target = 25500 x (sum of c_k r^k 255^(3 - k)) /
+// (10000 x 255^3). t > 0.502 means r > 128.01, so rows 129 and up take the upper polynomial.
+int64_t Midtone(int32_t r) {
+  const int64_t r1 = r, r2 = r1 * r, r3 = r2 * r, s = 255, s2 = s * s, s3 = s2 * s;
+  const int64_t sum = r >= 129 ? 13267 * r3 - 37487 * r2 * s + 36008 * r1 * s2 - 1787 * s3
+                               : 19059 * r1 * s2 + 3422 * r2 * s - 15101 * r3;
+  return std::clamp<int64_t>(25500 * sum / (10000 * s3), 0, 25500);
+}
+
+TEST(Tones, NeutralSlidersLeaveTheTableAndEachSliderFollowsItsCurve) {
   auto c = Loaded(Ramp);
   ASSERT_EQ(Clr7AdjustTones(*c), 0);
   for (int32_t r = 0; r < 256; ++r) ASSERT_EQ(c->info.inkTable[8 * r + 3], Ramp(r, 3));
 
-  c = Loaded([](int32_t r, int32_t) { return static_cast<uint16_t>(100 * r); });
-  c->sliders.fixedScale = 1;
-  ASSERT_EQ(Clr7AdjustTones(*c), 0);
-  for (int32_t r = 0; r < 256; ++r) {
-    // Row r takes the ramp's value at r x 0.9608: 100 x that, truncated.
-    const double x = r * 0.00392156862745098 * 0.9608 * 255.0;
-    const int32_t i = static_cast<int32_t>(x);
-    const auto want = static_cast<int32_t>((x - i) * 100 + 100 * i);
-    ASSERT_EQ(c->info.inkTable[8 * r], want) << r;
-  }
+  // A few rows worked by hand. Scale: row 100 takes 96.08 -> 9608, row 255 takes 245.004 -> 24500.
+  // Power 2: row 128 takes 128^2 / 255 = 64.251 -> 6425, row 255 stays 25500. Midtone +25 darkens
+  // the middle: row 128 (t = 0.50196, below 0.502) takes 1.9059 t + 0.3422 t^2 - 1.5101 t^3 =
+  // 0.95669 + 0.08622 - 0.19099 = 0.85192, so 255 x 0.85192 = 217.239 -> 21723; row 255 takes the
+  // upper polynomial's 1.0001, clamped to 1: 25500.
+  ASSERT_EQ(Scaled(100), 9608);
+  ASSERT_EQ(Scaled(255), 24500);
+  ASSERT_EQ(Squared(128), 6425);
+  ASSERT_EQ(Squared(255), 25500);
+  ASSERT_EQ(Midtone(128), 21723);
+  ASSERT_EQ(Midtone(255), 25500);
 
-  // A midtone slider darkens the middle; a power above the reference lightens it.
-  c = Loaded([](int32_t r, int32_t) { return static_cast<uint16_t>(100 * r); });
-  c->sliders.midtone = 25;
-  ASSERT_EQ(Clr7AdjustTones(*c), 0);
-  EXPECT_GT(c->info.inkTable[8 * 128], 100 * 128);
-  c = Loaded([](int32_t r, int32_t) { return static_cast<uint16_t>(100 * r); });
-  c->sliders.power = 2;
-  ASSERT_EQ(Clr7AdjustTones(*c), 0);
-  EXPECT_LT(c->info.inkTable[8 * 128], 100 * 128);
-  EXPECT_EQ(c->info.inkTable[8 * 255], 100 * 255);
+  struct Case {
+    const char* name;
+    void (*set)(ToneSliderRecord&);
+    int64_t (*row)(int32_t);
+  };
+  const Case cases[] = {
+      {"scale", [](ToneSliderRecord& s) { s.fixedScale = 1; }, Scaled},
+      {"power 2", [](ToneSliderRecord& s) { s.power = 2; }, Squared},
+      {"midtone +25", [](ToneSliderRecord& s) { s.midtone = 25; }, Midtone},
+  };
+  for (const Case& k : cases) {
+    c = Loaded([](int32_t r, int32_t) { return static_cast<uint16_t>(100 * r); });
+    k.set(c->sliders);
+    ASSERT_EQ(Clr7AdjustTones(*c), 0) << k.name;
+    for (int32_t r = 0; r < 256; ++r) {
+      int64_t want = k.row(r);
+      // 225 x 0.00392156862745098 x 0.9608 x 255 is 216.17999999999998 in double precision, just
+      // short of the exact 216.18: the row truncates to 21617.
+      if (k.row == Scaled && r == 225) want = 21617;
+      ASSERT_EQ(c->info.inkTable[8 * r], want) << k.name << ", row " << r;
+    }
+  }
 }
 
 TEST(Tones, BalanceNeedsItsTables) {
@@ -234,37 +267,63 @@ TEST(Tones, BalanceScalesTheThreeGroupsThroughTheirPoints) {
 }
 
 TEST(InkLimit, ScalesTheGroupsOfTheHeaviestRowUntilItFits) {
-  // Columns hold codes 1, 2, 3, 0, 4, 5, 7, 11. Row 200 carries 1000 of codes 3, 4 and 5 and
-  // 500 of code 0; every other row a tenth of that.
+  // Columns hold codes 1, 2, 3, 0, 4, 5, 7, 11. Row 200 carries 1000 of codes 3, 4 and 5 and 500 of
+  // code 0 (sum 3500); every other row a tenth of that.
   const auto ink = [](int32_t r, int32_t c) -> uint16_t {
     const int32_t scale = r == 200 ? 10 : 1;
     if (c == 2 || c == 4 || c == 5) return static_cast<uint16_t>(100 * scale);
     if (c == 3) return static_cast<uint16_t>(50 * scale);
     return 0;
   };
-  // The limit is 201/255 of the full scale 4080; the row of sum 3500 lies d over it.
+  // The limit is 201/255 of the full scale 4080: 16 x 201 = 3216 (4080 x 201 x 0.00392156862745098
+  // is 3216.0 exactly in double precision). Row 200 lies d = 3500 - 3216 = 284 over it, so
+  // codes 1, 4 (and 2, 5) take 1 - (3/7) x 284 / 1000 = 0.878286 and code 3 takes
+  // 1 - (1/7) x 284 / 1000 = 0.959429, in every row: row 200 becomes 878, 878, 959 and its black
+  // stays 500, sum 3215, within the limit, so the next pass changes nothing. Row 10 becomes
+  // 87.83 -> 87 and 95.94 -> 95.
   auto c = Loaded(ink, 201);
   ASSERT_EQ(Clr7AdjustTones(*c), 0);
-  const int32_t limit = static_cast<int32_t>(4080 * 201.0 * 0.00392156862745098);
-  const int32_t d = 3500 - limit;
-  const double a = 1 - 0.42857142857142855 * d / 1000;   // codes 1 and 4 (and 2, 5 likewise)
-  const double cc = 1 - 0.14285714285714285 * d / 1000;  // code 3
-  EXPECT_EQ(c->info.inkTable[8 * 200 + 4], static_cast<int32_t>(1000 * a));
-  EXPECT_EQ(c->info.inkTable[8 * 200 + 2], static_cast<int32_t>(1000 * cc));
+  EXPECT_EQ(c->info.inkTable[8 * 200 + 4], 878);
+  EXPECT_EQ(c->info.inkTable[8 * 200 + 5], 878);
+  EXPECT_EQ(c->info.inkTable[8 * 200 + 2], 959);
   EXPECT_EQ(c->info.inkTable[8 * 200 + 3], 500);  // black is never scaled
-  EXPECT_EQ(c->info.inkTable[8 * 10 + 4], static_cast<int32_t>(100 * a));
-  int32_t sum = 0;
-  for (int32_t k = 0; k < 8; ++k) sum += c->info.inkTable[8 * 200 + k];
-  EXPECT_LE(sum, limit);
+  EXPECT_EQ(c->info.inkTable[8 * 10 + 4], 87);
+  EXPECT_EQ(c->info.inkTable[8 * 10 + 2], 95);
+  EXPECT_EQ(c->info.inkTable[8 * 10 + 3], 50);
 
-  // A row of black alone just over the limit leaves the other inks of every row alone.
+  // A second heavy row, 2360 of black and 340 of codes 3, 4, 5 (sum 3380), is lighter than row 200
+  // at first, but the first pass leaves it above the limit: 2360 + 2 x T(340 x 0.878286 = 298.62)
+  // + T(340 x 0.959429 = 326.21) = 2360 + 596 + 326 = 3282. It leads the second pass: d = 66,
+  // codes 1, 4, 2, 5 take 1 - (3/7) x 66 / 298 = 0.905081 and code 3 1 - (1/7) x 66 / 326 =
+  // 0.971078: row 100 becomes T(269.71) = 269 twice and T(316.57) = 316, sum 3214, and the third
+  // pass changes nothing. Row 200 goes on from 878 and 959 to T(794.66) = 794 and T(931.26) = 931,
+  // row 10 from 87 and 95 to T(78.74) = 78 and T(92.25) = 92.
+  const auto twoRows = [&](int32_t r, int32_t col) -> uint16_t {
+    if (r != 100) return ink(r, col);
+    return col == 3 ? 2360 : col == 2 || col == 4 || col == 5 ? 340 : 0;
+  };
+  c = Loaded(twoRows, 201);
+  ASSERT_EQ(Clr7AdjustTones(*c), 0);
+  EXPECT_EQ(c->info.inkTable[8 * 100 + 4], 269);
+  EXPECT_EQ(c->info.inkTable[8 * 100 + 5], 269);
+  EXPECT_EQ(c->info.inkTable[8 * 100 + 2], 316);
+  EXPECT_EQ(c->info.inkTable[8 * 100 + 3], 2360);
+  EXPECT_EQ(c->info.inkTable[8 * 200 + 4], 794);
+  EXPECT_EQ(c->info.inkTable[8 * 200 + 2], 931);
+  EXPECT_EQ(c->info.inkTable[8 * 10 + 4], 78);
+  EXPECT_EQ(c->info.inkTable[8 * 10 + 2], 92);
+
+  // A row of black alone just over the limit: it has none of codes 3, 4 and 5 to give, and those
+  // inks of the other rows are left alone (an ink that the heaviest row lacks takes no part, with a
+  // factor of 1, where 1 - d / 0 would empty it in every row).
   const auto black = [](int32_t r, int32_t c) -> uint16_t {
     if (r == 255) return c == 3 ? 4000 : 0;
     return c == 4 ? 1000 : 0;
   };
-  c = Loaded(black, 240);  // limit 3840
+  c = Loaded(black, 240);  // limit 4080 x 240 / 255 = 3840
   ASSERT_EQ(Clr7AdjustTones(*c), 0);
   EXPECT_EQ(c->info.inkTable[8 * 100 + 4], 1000);
+  EXPECT_EQ(c->info.inkTable[8 * 255 + 3], 4000);
 
   // A profile without a usable limit cannot be held to one.
   for (const int32_t unusable : {0, -5}) {
