@@ -1,7 +1,10 @@
 // Method 10: colour pixels to four 2-bit planes by ordered dither.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "base/byte_writer.h"
 #include "ht0_fixture.h"
@@ -30,18 +33,36 @@ struct FlatInkTable {
   }
 };
 
-std::vector<uint8_t> GridBlock() {
+// The grid block: LE16 32 and the 32 positions that every input axis shares.
+std::vector<uint8_t> GridBlock(const std::array<uint8_t, 32>& positions) {
   ByteWriter out;
   out.LE16(32);
-  for (int i = 0; i < 32; ++i) out.U8(static_cast<uint8_t>(i == 31 ? 255 : 8 * i));
+  for (const uint8_t p : positions) out.U8(p);
   return out.Take();
+}
+// 0, 8, 16, ..., 240 and 255.
+std::array<uint8_t, 32> EvenGrid() {
+  std::array<uint8_t, 32> p{};
+  for (int k = 0; k < 32; ++k) p[k] = static_cast<uint8_t>(k == 31 ? 255 : 8 * k);
+  return p;
+}
+// Steps that widen from 1 to 15: k + 224 k^2 / 961 runs from 0 to 31 + 224 = 255.
+std::array<uint8_t, 32> WideningGrid() {
+  std::array<uint8_t, 32> p{};
+  for (int k = 0; k < 32; ++k) p[k] = static_cast<uint8_t>(k + 224 * k * k / 961);
+  return p;
+}
+std::vector<uint8_t> GridBlock() {
+  return GridBlock(EvenGrid());
 }
 
 struct DitherJob {
   BandRecord band{};
   FlatInkTable table;
   void* context = nullptr;
-  explicit DitherJob(std::array<uint8_t, 4> inks, const std::vector<uint8_t>& levels) : table(inks) {
+  DitherJob(std::array<uint8_t, 4> inks, const std::vector<uint8_t>& levels,
+            const std::vector<uint8_t>& grid = GridBlock())
+      : table(inks) {
     band.screenMode = 1;
     band.pixelLayout = kLayoutXrgb4;
     band.inkSystem = kInkFourPlaneDither;
@@ -54,7 +75,7 @@ struct DitherJob {
     EXPECT_EQ(Ht0Create(&band, &engines, 0, &next, &context), kImgOk);
     EXPECT_EQ(Ht0LoadBlock(context, BlockIds({5, 10, 10, 10, 10}), &next), kImgOk);
     EXPECT_EQ(next, 5);
-    EXPECT_EQ(Ht0LoadBlock(context, GridBlock(), &next), kImgOk);
+    EXPECT_EQ(Ht0LoadBlock(context, grid, &next), kImgOk);
     EXPECT_EQ(next, 10);
     EXPECT_EQ(Ht0LoadBlock(context, ScatteredMatrix(), &next), kImgOk);
     EXPECT_EQ(next, 120);
@@ -65,17 +86,53 @@ struct DitherJob {
   Kind0HalftoneContext& Context() { return *static_cast<Kind0HalftoneContext*>(context); }
 };
 
+// The grid interpolation table worked from its rule: walking the levels with k the index of the next
+// grid position, a level on p[k] takes {k, 255} and moves k on; a level between p[k - 1] and p[k]
+// takes {k - 1, (p[k] - i) x 255 / (p[k] - p[k - 1])}, the weight of the lower grid point.
+std::vector<std::pair<int, int>> GridWeights(const std::array<uint8_t, 32>& p) {
+  std::vector<std::pair<int, int>> pairs;
+  int k = 0;
+  for (int i = 0; i < 256; ++i) {
+    if (k < 32 && i == p[k]) {
+      pairs.emplace_back(k, 255);
+      ++k;
+    } else {
+      pairs.emplace_back(k - 1, (p[k] - i) * 255 / (p[k] - p[k - 1]));
+    }
+  }
+  return pairs;
+}
+
 TEST(Ht0Dither, GridWeightsFollowThePositionsOfTheGridBlock) {
-  DitherJob job({0, 0, 0, 0}, Type3Levels([](int i) { return LevelTriple{i / 4, i / 4, i / 4}; }));
-  // The weight buffer lies inside the work area; pairs are {grid index, weight}.
-  const auto* pairs = static_cast<const uint8_t*>(job.Context().buffers[kHt0BufGridWeights].pointer);
-  ASSERT_NE(pairs, nullptr);
-  EXPECT_EQ(pairs[2 * 4], 0);
-  EXPECT_EQ(pairs[2 * 4 + 1], 127);
-  EXPECT_EQ(pairs[2 * 8], 1);
-  EXPECT_EQ(pairs[2 * 8 + 1], 255);
-  EXPECT_EQ(pairs[2 * 248], 30);
-  EXPECT_EQ(pairs[2 * 248 + 1], 119);
+  // On the even grid, level 4 lies half-way from 0 to 8: {0, 4 x 255 / 8 = 127.5 -> 127}; level 8
+  // is grid point 1: {1, 255}; level 248 lies between 240 and 255: {30, 7 x 255 / 15 = 119}.
+  const std::vector<std::pair<int, int>> even = GridWeights(EvenGrid());
+  ASSERT_EQ(even[4], std::make_pair(0, 127));
+  ASSERT_EQ(even[8], std::make_pair(1, 255));
+  ASSERT_EQ(even[248], std::make_pair(30, 119));
+  // The widening grid starts 0, 1, 2, 5, 7 (3 + 2016 / 961 = 3 + 2, 4 + 3584 / 961 = 4 + 3): level 3
+  // lies between 2 and 5, {2, 2 x 255 / 3 = 170}, level 4 {2, 85}; level 5 is grid point 3; level 6
+  // lies half-way from 5 to 7, {3, 127}.
+  const std::vector<std::pair<int, int>> widening = GridWeights(WideningGrid());
+  ASSERT_EQ(widening[3], std::make_pair(2, 170));
+  ASSERT_EQ(widening[4], std::make_pair(2, 85));
+  ASSERT_EQ(widening[5], std::make_pair(3, 255));
+  ASSERT_EQ(widening[6], std::make_pair(3, 127));
+
+  for (const auto& [grid, want] :
+       {std::make_pair(EvenGrid(), even), std::make_pair(WideningGrid(), widening)}) {
+    DitherJob job({0, 0, 0, 0}, Type3Levels([](int i) {
+                    return LevelTriple{i / 4, i / 4, i / 4};
+                  }),
+                  GridBlock(grid));
+    // The weight buffer lies inside the work area; pairs are {grid index, weight}.
+    const auto* pairs = static_cast<const uint8_t*>(job.Context().buffers[kHt0BufGridWeights].pointer);
+    ASSERT_NE(pairs, nullptr);
+    for (int i = 0; i < 256; ++i) {
+      EXPECT_EQ(pairs[2 * i], want[i].first) << "level " << i << ", grid ending " << int{grid[30]};
+      EXPECT_EQ(pairs[2 * i + 1], want[i].second) << "level " << i << ", grid ending " << int{grid[30]};
+    }
+  }
 }
 
 TEST(Ht0Dither, EachPlaneCoversWhatItsInkAsksForAndWhitePrintsNothing) {
