@@ -157,7 +157,9 @@ TEST(SelectionTable, MalformedTablesAreRefused) {
 }
 
 // A table cut short selects nothing, or, where only bytes that are never read were cut off, the
-// very selection of the whole table. Every cut inside the rows selects nothing.
+// very selection of the whole table. A cut anywhere before the line that ends the rows is refused
+// as malformed: the rows never end. (Past the rows, the lists, the default line and the offsets
+// read as empty where the text ends, as a table's last line without a line break does.)
 TEST(SelectionTable, ATableCutShortSelectsNothingOrWhatTheWholeTableSelects) {
   const std::string table(kTrialTable);
   ColourInfoRecord wholeInfo{};
@@ -172,8 +174,9 @@ TEST(SelectionTable, ATableCutShortSelectsNothingOrWhatTheWholeTableSelects) {
     error = -1;
     const int32_t lut = Clr0ReadSelectionTable(context, Text(table.substr(0, cut)), error);
     EXPECT_TRUE(error == kImgOk || error == kImgBadData) << cut << " " << error;
-    if (cut < rowsEnd) {
+    if (cut <= rowsEnd) {
       EXPECT_EQ(lut, 0) << "cut at " << cut << ", inside the rows";
+      EXPECT_EQ(error, kImgBadData) << "cut at " << cut << ", inside the rows";
     }
     if (lut == 0) continue;
     EXPECT_EQ(lut, whole.mainLutNumber) << cut;
