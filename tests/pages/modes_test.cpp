@@ -104,6 +104,11 @@ TEST_P(ModeTest, SolidBlackRgbPrintsBlack) {
   EXPECT_NEAR(static_cast<double>(page.dots[inspect::kBlack].total()) / static_cast<double>(wide * tall),
               share, 0.01)
       << "black covers the patch as the tables ask";
+  // And each dot size takes its own share: any dot, medium or larger, large (one bit: the one size).
+  const Shares counted = Counted(page, inspect::kBlack, 0, 0, page.Width(), page.Height(), mode->bits, asked);
+  constexpr const char* kSizes[3] = {"any dot", "medium or larger", "large"};
+  for (int size = 0; size < 3; ++size)
+    EXPECT_NEAR(counted.part[size], asked.part[size], 0.01) << kSizes[size];
   // The middle of the patch, drawn dot for dot, is black to the eye.
   inspect::PictureOptions middle;
   middle.crop = true;
