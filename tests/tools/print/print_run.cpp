@@ -28,21 +28,11 @@ std::string ReadText(const std::string& path) {
 
 }  // namespace
 
-PrintFolder::PrintFolder() {
-  char name[] = "/tmp/korvane-print-tool-test-XXXXXX";
-  if (::mkdtemp(name)) path_ = name;
-}
-
-PrintFolder::~PrintFolder() {
-  if (path_.empty()) return;
-  platform::EmptyDirectory(path_);
-  ::rmdir(path_.c_str());
-}
+PrintFolder::PrintFolder() : folder_("korvane-print-tool-test") {}
 
 std::string PrintFolder::Write(const std::string& name, const std::string& bytes) const {
   const std::string path = *this / name;
-  platform::MakeDirectories(path.substr(0, path.rfind('/')));
-  platform::WriteFileAtomically(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  test_support::WriteText(path, bytes);
   return path;
 }
 

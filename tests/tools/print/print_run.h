@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace korvane::testing {
 
 struct RunResult {
@@ -21,17 +23,16 @@ struct RunResult {
 class PrintFolder {
  public:
   PrintFolder();
-  ~PrintFolder();
-  PrintFolder(const PrintFolder&) = delete;
-  PrintFolder& operator=(const PrintFolder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return folder_.path(); }
+  std::string operator/(const std::string& name) const { return folder_ / name; }
+  // Writes a file below the folder, making its folders first; answers its path.
   std::string Write(const std::string& name, const std::string& bytes) const;
+  // The file's text, or empty when it cannot be read.
   std::string Read(const std::string& name) const;
   bool Exists(const std::string& name) const;
 
  private:
-  std::string path_;
+  test_support::TempFolder folder_;
 };
 
 class PrintRun {
