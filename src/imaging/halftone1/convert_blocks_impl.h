@@ -1,6 +1,8 @@
 // The block conversion's body, included by the run drivers, which instantiate it per group.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -188,32 +190,57 @@ inline BlockNoise NoiseOf(uint32_t noise) {
   return {o1, o1 + 128, (noise >> 1) & 1};
 }
 
-// The channel values of the four pixels.
+// The four pixels, each as one word: byte k of a pixel at bits 8k.
 template <bool Cmyk>
 struct BlockValues {
-  int32_t v[4][4];
+  uint32_t word[4];
+  [[gnu::always_inline]] int32_t At(int32_t j, int32_t c) const {
+    return static_cast<int32_t>((word[j] >> (8 * (Pixels<Cmyk>::kFirstByte + c))) & 0xFF);
+  }
+  [[gnu::always_inline]] void Channels(int32_t j, int32_t (&v)[4]) const {
+    for (int32_t c = 0; c < Pixels<Cmyk>::kChannels; ++c) v[c] = At(j, c);
+  }
 };
 
 template <bool Cmyk>
 [[gnu::always_inline]] inline BlockValues<Cmyk> ValuesOf(const BlockPixels& b) {
   BlockValues<Cmyk> out;
-  for (int32_t j = 0; j < 4; ++j)
-    for (int32_t c = 0; c < Pixels<Cmyk>::kChannels; ++c) out.v[j][c] = Pixels<Cmyk>::Channel(b.px[j], c);
+  for (int32_t j = 0; j < 4; ++j) {
+    const uint8_t* p = b.px[j];
+    out.word[j] = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  }
   return out;
 }
 
 // Flat when, in every channel, the top left is within 25 of the bottom right and the top right
-// within 25 of the two left pixels.
+// within 25 of the two left pixels. The three pairs side by side, every channel byte at once.
 template <bool Cmyk>
 [[gnu::always_inline]] inline bool IsFlat(const BlockValues<Cmyk>& b) {
-  const auto& v = b.v;
-  uint32_t rough = 0;
-  for (int32_t c = 0; c < Pixels<Cmyk>::kChannels; ++c) {
-    rough |= static_cast<uint32_t>(v[0][c] - v[3][c] + 25) > 2 * kFlatLimit;
-    rough |= static_cast<uint32_t>(v[1][c] - v[0][c] + 25) > 2 * kFlatLimit;
-    rough |= static_cast<uint32_t>(v[1][c] - v[2][c] + 25) > 2 * kFlatLimit;
-  }
-  return rough == 0;
+  const auto* w = b.word;
+  const __m128i first =
+      _mm_setr_epi32(static_cast<int32_t>(w[0]), static_cast<int32_t>(w[1]), static_cast<int32_t>(w[1]), 0);
+  const __m128i second =
+      _mm_setr_epi32(static_cast<int32_t>(w[3]), static_cast<int32_t>(w[0]), static_cast<int32_t>(w[2]), 0);
+  const __m128i apart = _mm_or_si128(_mm_subs_epu8(first, second), _mm_subs_epu8(second, first));
+  const __m128i over = _mm_subs_epu8(apart, _mm_set1_epi8(static_cast<char>(kFlatLimit)));
+  // An RGB pixel's first byte is no channel.
+  const __m128i channels = _mm_set1_epi32(Cmyk ? -1 : static_cast<int32_t>(0xFFFFFF00u));
+  const __m128i rough = _mm_and_si128(over, channels);
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(rough, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Each channel's mean of the four pixels, rounded down: bytes 0 and 2, then 1 and 3, summed in
+// 16-bit halves of a word.
+template <bool Cmyk>
+[[gnu::always_inline]] inline void MeansOf(const BlockValues<Cmyk>& b, int32_t (&mean)[4]) {
+  const auto* w = b.word;
+  constexpr uint32_t kEven = 0x00FF00FFu;
+  const uint32_t even = (w[0] & kEven) + (w[1] & kEven) + (w[2] & kEven) + (w[3] & kEven);
+  const uint32_t odd =
+      ((w[0] >> 8) & kEven) + ((w[1] >> 8) & kEven) + ((w[2] >> 8) & kEven) + ((w[3] >> 8) & kEven);
+  const uint32_t sums[4] = {even & 0xFFFF, odd & 0xFFFF, even >> 16, odd >> 16};
+  for (int32_t c = 0; c < Pixels<Cmyk>::kChannels; ++c)
+    mean[c] = static_cast<int32_t>(sums[Pixels<Cmyk>::kFirstByte + c] >> 2);
 }
 
 // Flat blocks of nearly the same colour are averaged with the one before, which keeps a smooth
@@ -234,18 +261,19 @@ struct Smoothing {
   [[gnu::always_inline]] void FlatLevels(const InkLookup<Group, Cmyk>& lookup, const BlockValues<Cmyk>& b,
                                          uint8_t tag, const BlockNoise& noise, uint32_t (&level)[8]) {
     constexpr int32_t kCh = Pixels<Cmyk>::kChannels;
-    const auto& v = b.v;
     int32_t mean[4];
-    for (int32_t c = 0; c < kCh; ++c) mean[c] = (v[0][c] + v[1][c] + v[2][c] + v[3][c]) >> 2;
+    MeansOf<Cmyk>(b, mean);
     uint32_t ink[2];
     lookup.Inks(mean, tag, noise.o1, noise.o2, true, ink);
+    int32_t topLeft[4];
+    b.Channels(0, topLeft);
     bool smooth = previousFlat;
     for (int32_t c = 0; c < kCh; ++c) {
-      const int32_t d = v[0][c] - last[c];
+      const int32_t d = topLeft[c] - last[c];
       const int32_t limit = c == 2 ? kSmoothLimitWide : kSmoothLimit;
       smooth = smooth && d <= limit && -d <= limit;
     }
-    for (int32_t c = 0; c < kCh; ++c) last[c] = v[0][c];
+    for (int32_t c = 0; c < kCh; ++c) last[c] = topLeft[c];
     previousFlat = true;
     if (smooth) {
       for (int32_t w = 0; w < kWords; ++w) {
@@ -268,10 +296,12 @@ struct Smoothing {
     constexpr bool kTwo = Group::kCmykDetailTwoNodes;
     previousFlat = false;
     uint32_t a[2], bb[2], c[2], d[2];
-    lookup.Inks(b.v[0], px.tag[0], noise.o1, noise.o2, kTwo, a);
-    lookup.Inks(b.v[1], px.tag[1], noise.o1, noise.o2, kTwo, bb);
-    lookup.Inks(b.v[2], px.tag[2], noise.o1, noise.o2, kTwo, c);
-    lookup.Inks(b.v[3], px.tag[3], noise.o1, noise.o2, kTwo, d);
+    int32_t v[4][4];
+    for (int32_t j = 0; j < 4; ++j) b.Channels(j, v[j]);
+    lookup.Inks(v[0], px.tag[0], noise.o1, noise.o2, kTwo, a);
+    lookup.Inks(v[1], px.tag[1], noise.o1, noise.o2, kTwo, bb);
+    lookup.Inks(v[2], px.tag[2], noise.o1, noise.o2, kTwo, c);
+    lookup.Inks(v[3], px.tag[3], noise.o1, noise.o2, kTwo, d);
     for (int32_t k = 0; k < kInks; ++k) {
       const int32_t w = kPlane[k].word;
       level[k] = Gather(a[w], bb[w], c[w], d[w], kPlane[k].shift);
