@@ -102,7 +102,8 @@ int LoadMatrix(Kind0HalftoneContext& context, ByteSpan block) {
   context.buffers[kHt0BufCurveA] = {sizeof w.curveA, w.curveA, nullptr};
   context.buffers[kHt0BufGridWeights] = {sizeof w.gridPairs, w.gridPairs, nullptr};
   context.buffers[kHt0BufDitherLevels] = {sizeof w.levels, w.levels, nullptr};
-  // Per level: the grid cell and how far towards the next grid point it lies, in 1/255.
+  // Per level: the grid cell it lies in and the weight of the cell's lower point, in 1/255 (255 on a
+  // grid point itself).
   const uint8_t* p = context.colourInfo[0].axisPoints[0];
   int32_t k = 0;
   for (int32_t i = 0; i < 256; ++i) {
