@@ -41,7 +41,9 @@ constexpr CommandTemplate kTemplates[24] = {
     {3, {0x1B, 0x28, 0x69}},                          // 23 weave mode block
 };
 
-constexpr uint16_t kLongColour[8] = {0x0000, 0x0200, 0x0100, 0x0400, 0x0201, 0x0101, 0x0000, 0x0000};
+// The old colour commands name the four inks by colour, and the long form also the light cyan and
+// light magenta as a density of their colour; they have no name for the inks past those.
+constexpr uint16_t kLongColour[6] = {0x0000, 0x0200, 0x0100, 0x0400, 0x0201, 0x0101};
 constexpr int8_t kShortColour[4] = {0, 2, 1, 4};
 constexpr int16_t kHeaderColour[2][8] = {{0x00, 0x02, 0x01, 0x04, 0x12, 0x11, 0x24, -1},
                                          {0x00, 0x02, 0x01, 0x04, 0x12, 0x11, 0x10, 0x30}};
@@ -77,9 +79,21 @@ int Send(WeaveContext& c, int32_t id, const Params& params) {
 }  // namespace
 
 int WeaveCmdColour(WeaveContext& c, int32_t plane) {
-  if (c.style.longColour) return Send(c, kCmdColourLong, Params().LE16(plane < 8 ? kLongColour[plane] : 0));
+  // A plane that the command cannot name is refused, as the new raster header refuses one: sent
+  // under another ink's code, its dots would print in that ink.
+  if (c.style.longColour) {
+    if (plane < 0 || plane >= static_cast<int32_t>(std::size(kLongColour))) {
+      c.counters.error = kWeaveRefused;
+      return 0;
+    }
+    return Send(c, kCmdColourLong, Params().LE16(kLongColour[plane]));
+  }
   const int32_t index = c.mode.kind == 2 ? plane + 1 : plane;
-  return Send(c, kCmdColourShort, Params().U8(index >= 0 && index < 4 ? kShortColour[index] : 0));
+  if (index < 0 || index >= static_cast<int32_t>(std::size(kShortColour))) {
+    c.counters.error = kWeaveRefused;
+    return 0;
+  }
+  return Send(c, kCmdColourShort, Params().U8(static_cast<uint8_t>(kShortColour[index])));
 }
 
 int WeaveCmdPositionAbsolute(WeaveContext& c, int32_t position) {

@@ -486,9 +486,15 @@ int WeaveSelectMode(WeaveContext& c) {
   } else {
     return 0;
   }
-  if (choice.pitchDivisor <= 0) return 0;
+  // The nozzle rows sit 1/divisor inch apart. Only a divisor of the vertical resolution puts them
+  // on whole raster lines; any other would have the weave place every row a fraction off.
+  if (choice.pitchDivisor <= 0 || m.verticalResolution % choice.pitchDivisor != 0) return 0;
   m.linesPerPitch = m.verticalResolution / choice.pitchDivisor;
   if (m.linesPerPitch <= 0 || m.linesPerPitch > kMaxRingCount) return 0;
+  // The raster commands tell the printer that pitch in one byte of 1/14400 inch (1/3600 in the
+  // old style); a pitch that does not fit would reach it cut to its low byte.
+  const int32_t pitchSteps = (c.style.newStyle ? 14400 : 3600) / (m.verticalResolution / m.linesPerPitch);
+  if (pitchSteps > 0xFF) return 0;
   int32_t key = choice.key;
   int32_t bottom = choice.bottomIndex;
   if (key >= kRemapFirst && key < kRemapEnd) {

@@ -1,9 +1,13 @@
-// Damaged weave data: the open or the page fails; nothing crashes, hangs or loses dots silently.
+// Damaged weave data: the job is refused with a reason, or it prints what the damage allows;
+// nothing crashes, hangs, strikes outside the page or loses dots silently.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <random>
+#include <sstream>
 
+#include "inks.h"
+#include "inspect.h"
 #include "weave_fixture.h"
 
 namespace korvane::weave::test {
@@ -12,6 +16,12 @@ namespace {
 constexpr uint32_t kStageFlags = kWeaveStyle2 | kWeaveThreshold253 | kWeaveEdgeAndReset;
 
 const TestMode kMode{1440, 720, 2, 4, 2};
+constexpr int kBytesPerLine = 16;
+constexpr int kColumns = kBytesPerLine * 4;  // two bits a dot
+// Header colour code of each stored plane, and the source plane the engine stores there for
+// eight inks (black comes in source plane 3).
+constexpr int kHeaderCode[8] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11, 0x10, 0x30};
+constexpr int kSourceOfStored[8] = {3, 0, 1, 2, 4, 5, 6, 7};
 
 DataFiles ModeData() {
   DataOptions options;
@@ -22,14 +32,16 @@ DataFiles ModeData() {
 struct Result {
   bool opened = false;
   bool printed = false;  // every line stored and the flush succeeded
-  std::string problem;   // what the printer model found wrong with a printed page
+  int planes = 1;
+  Page dots;         // what the job was given
+  inspect::Job job;  // what the printer made of the stream
 };
 
-// Opens with these files and prints a page of random dots; a page that prints must be exact.
+// Opens with these files and prints a page of random dots. A line or flush that fails must say
+// why (the error code); the stream of a job that printed is read back by the printer in software.
 Result PrintWith(const DataFiles& files, int lines = 400, uint32_t flags = kStageFlags, int kind = 8) {
   Result result;
   TestEnvironment env(files);
-  const int bytesPerLine = 16;
   WeavePageWindow window{lines, -1, nullptr};
   WeavePageDescriptor page{1, &window};
   WeaveOpenArgs args;
@@ -37,22 +49,22 @@ Result PrintWith(const DataFiles& files, int lines = 400, uint32_t flags = kStag
   args.horizontalResolution = kMode.h;
   args.verticalResolution = kMode.v;
   args.flags = flags | kWeaveTwoBits;
-  args.bytesPerLine = bytesPerLine;
+  args.bytesPerLine = kBytesPerLine;
   args.pageLines = lines;
   args.sink.environment = &env;
   args.page = &page;
   WeaveContext* context = nullptr;
   if (!WeaveOpen(&context, args)) return result;
   result.opened = true;
-  const int planes = kind == 8 ? 8 : 1;
-  const Page dots = RandomPage(planes, 2, bytesPerLine, std::max(lines, 0), 7u, 0.3);
+  result.planes = kind == 8 ? 8 : 1;
+  result.dots = RandomPage(result.planes, 2, kBytesPerLine, std::max(lines, 0), 7u, 0.3);
   bool ok = true;
   for (int line = 0; line < lines && ok; ++line) {
     RasterLineDesc desc;
-    desc.bytesPerLine = bytesPerLine;
+    desc.bytesPerLine = kBytesPerLine;
     desc.firstLine = line;
     desc.lineCount = 1;
-    for (int s = 0; s < planes; ++s) desc.planes[s] = dots.data[s][line].data();
+    for (int s = 0; s < result.planes; ++s) desc.planes[s] = result.dots.data[s][line].data();
     const LineSource source{1, &desc};
     ok = WeaveWriteLines(context, &source, false, true, false) != 0;
     if (!ok) {
@@ -62,30 +74,91 @@ Result PrintWith(const DataFiles& files, int lines = 400, uint32_t flags = kStag
   if (ok) {
     ok = WeaveWriteLines(context, nullptr, true, true, false) != 0;
     if (!ok) {
+      EXPECT_NE(WeaveGetError(context), 0);
       EXPECT_NE(WeaveGetError(context), kWeavePageEnd);
     }
   }
   WeaveClose(context);
   if (!ok) return result;
   result.printed = true;
-  PrinterSetup setup;
-  setup.v = kMode.v;
-  setup.h = kMode.h;
-  setup.bits = 2;
-  const std::vector<PrintedDots> pages = ReadStream(env.out, setup);
-  if (pages.size() != 1) {
-    result.problem = pages.empty() ? "no page" : (pages.back().ok ? "pages" : pages.back().problem);
-    return result;
-  }
-  result.problem = CompareDots(dots, pages[0],
-                               planes == 8 ? std::vector<int>{3, 0, 1, 2, 4, 5, 6, 7} : std::vector<int>{0});
+  inspect::Options options;
+  options.horizontal_resolution = kMode.h;
+  options.vertical_resolution = kMode.v;
+  options.old_header_bits = kMode.bits;
+  result.job = inspect::ReadJob(env.out, options);
   return result;
+}
+
+// What a damaged field lets a printed page be.
+enum class Allowed {
+  kExact,    // each dot of the page once, where the page has it, and nothing else
+  kShifted,  // the same, every dot of an ink moved down by one distance of that ink
+  kInPage,   // dots that a wrong table chose, all inside the page
+};
+
+// Whatever the damage allows, the printer reads the stream whole, onto one page, and every dot
+// lies inside the page's columns. What else: see Allowed.
+std::string CheckPrinted(const Result& result, Allowed allowed) {
+  if (!result.printed) return "";
+  const inspect::Job& job = result.job;
+  if (job.error)
+    return "the printer stopped: " + job.error->message + " at " + std::to_string(job.error->offset);
+  if (job.pages.size() != 1) return std::to_string(job.pages.size()) + " pages";
+  const inspect::Page& page = job.pages[0];
+  const Page& dots = result.dots;
+  std::ostringstream why;
+  if (page.Width() > kColumns) {
+    why << "a dot in column " << page.Width() - 1 << " of " << kColumns;
+    return why.str();
+  }
+  if (allowed == Allowed::kInPage) {
+    if (page.Height() > dots.lines) {
+      why << "a dot on line " << page.Height() - 1 << " of " << dots.lines;
+      return why.str();
+    }
+    return "";
+  }
+  if (page.StruckTwice() != 0) return std::to_string(page.StruckTwice()) + " dots struck twice";
+  for (int stored = 0; stored < result.planes; ++stored) {
+    const int source = result.planes > 1 ? kSourceOfStored[stored] : 0;
+    const int ink = inspect::InkOfHeaderCode(kHeaderCode[stored]);
+    // The distance this ink moved: from the page's first dot of it to where the printer has it.
+    int shift = 0;
+    if (allowed == Allowed::kShifted) {
+      shift = -1;
+      for (int line = 0; line < dots.lines && shift < 0; ++line)
+        for (int x = 0; x < kColumns && shift < 0; ++x) {
+          if (dots.Pixel(source, line, x) == 0) continue;
+          for (int y = line; y < page.Height() && shift < 0; ++y)
+            if (page.inks[ink].Get(x, y) != 0) shift = y - line;
+        }
+      if (shift < 0) return "no dot of ink " + std::to_string(ink);
+    }
+    int64_t expected = 0;
+    for (int line = 0; line < dots.lines; ++line) {
+      for (int x = 0; x < kColumns; ++x) {
+        const int code = dots.Pixel(source, line, x);
+        if (code == 0) continue;
+        ++expected;
+        if (page.inks[ink].Get(x, line + shift) != code) {
+          why << "ink " << ink << " line " << line << " x " << x << " (moved " << shift
+              << "): " << page.inks[ink].Get(x, line + shift) << " for " << code;
+          return why.str();
+        }
+      }
+    }
+    if (page.dots[ink].total() != expected) {
+      why << page.dots[ink].total() - expected << " extra dots of ink " << ink;
+      return why.str();
+    }
+  }
+  return "";
 }
 
 TEST(WeaveDamagedData, TheUndamagedDataPrints) {
   const Result result = PrintWith(ModeData());
   EXPECT_TRUE(result.printed);
-  EXPECT_EQ(result.problem, "");
+  EXPECT_EQ(CheckPrinted(result, Allowed::kExact), "");
 }
 
 TEST(WeaveDamagedData, AFileCutShortIsRefusedOrPrintsExactly) {
@@ -97,7 +170,7 @@ TEST(WeaveDamagedData, AFileCutShortIsRefusedOrPrintsExactly) {
       DataFiles files = whole;
       files[number].resize(cut);
       const Result result = PrintWith(files, 60);
-      EXPECT_EQ(result.problem, "") << "file " << number << " cut to " << cut;
+      EXPECT_EQ(CheckPrinted(result, Allowed::kExact), "") << "file " << number << " cut to " << cut;
       // The files the mode reads whole cannot lose a byte and still open.
       if (number == 103 || number == 104 || number == 107) continue;
       if (number == 1014 || number == 1001 || number == 1103 || number == 102) {
@@ -112,9 +185,50 @@ TEST(WeaveDamagedData, AFileCutShortIsRefusedOrPrintsExactly) {
   }
 }
 
-TEST(WeaveDamagedData, CorruptWordsNeverCrashOrHang) {
+// What a damaged word of the mode's data lets the page be. Most words are counts, ids, codes and
+// geometry that the engine checks: the job is refused, or the page prints exactly. Three kinds of
+// word are taken as the data gives them, because they describe the printer, not the job:
+// - the thinning tables (file 104 for two bits a dot): any byte is a well-formed table entry, and
+//   the engine copies the tables as they are. A wrong entry keeps dots that its sub-pass should
+//   not print, or drops some, and so may strike a dot in two passes, as the table says; but a
+//   thinned row still lies inside its pass, so every dot stays inside the page. This mode (four
+//   sub-passes, two horizontal passes) reads the low byte of each word of two regions only: the
+//   two-pass tables from byte 2 (two sub-pass groups by two passes, 4 x 256 words: words 1 to
+//   1024) and the four-sub-pass index from byte 11266 (4 x 256 words: words 5633 to 6656). A
+//   change anywhere else in the file, or to a high byte, must leave the page exact;
+// - where the head's inks sit and where line 0 lies below the top of the paper: the
+//   colour-offset row and the top margin of the run parameters (file 1001 words 9 and 2), the top
+//   offsets of the mode's weave record (file 1, record 1 from word 21: words 18 and 19 of it).
+//   The printer here has no staggered inks and no margin, so such a page prints exactly, each
+//   ink moved down as a whole;
+// - everything else: exact or refused.
+Allowed AllowedFor(int number, const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
+  for (size_t at = 0; at < before.size(); ++at) {
+    if (before[at] == after[at]) continue;
+    const size_t word = at / 2;
+    switch (number) {
+      case 104: {
+        const bool read = (word >= 1 && word <= 1024) || (word >= 5633 && word <= 6656);
+        if (read && at % 2 == 0) return Allowed::kInPage;
+        break;
+      }
+      case 1001:
+        if (word == 2 || word == 9) return Allowed::kShifted;
+        break;
+      case 1:
+        if (word == 21 + 18 || word == 21 + 19) return Allowed::kShifted;
+        break;
+      default:
+        break;
+    }
+  }
+  return Allowed::kExact;
+}
+
+TEST(WeaveDamagedData, CorruptWordsAreRefusedOrPrintWhatTheyAllow) {
   const DataFiles whole = ModeData();
   std::mt19937 random(2024);
+  int refused = 0, exact = 0, moved = 0, thinned = 0;
   for (int trial = 0; trial < 150; ++trial) {
     DataFiles files = whole;
     auto it = files.begin();
@@ -130,10 +244,19 @@ TEST(WeaveDamagedData, CorruptWordsNeverCrashOrHang) {
       bytes[at] = static_cast<uint8_t>(v);
       bytes[at + 1] = static_cast<uint8_t>(v >> 8);
     }
-    // Thinning tables may be wrong and still well formed; what matters here is that the engine
-    // stays inside its memory and finishes.
-    PrintWith(files, 150);
+    const Allowed allowed = AllowedFor(it->first, whole.at(it->first), bytes);
+    const Result result = PrintWith(files, 150);
+    EXPECT_EQ(CheckPrinted(result, allowed), "") << "trial " << trial << ", file " << it->first;
+    if (!result.printed) {
+      ++refused;
+    } else {
+      ++(allowed == Allowed::kExact ? exact : (allowed == Allowed::kShifted ? moved : thinned));
+    }
   }
+  // The sweep reaches each outcome, so none of the checks above is idle.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(exact, 0);
+  EXPECT_GT(moved + thinned, 0);
 }
 
 // Records that describe no head are refused at the open.
@@ -163,6 +286,10 @@ TEST(WeaveDamagedData, ImpossibleHeadsAreRefusedAtTheOpen) {
        }},
       {"a nozzle pitch of 0", [&](DataFiles& f) { modeRow(f, 8, 0); }},
       {"a nozzle pitch above 32", [&](DataFiles& f) { modeRow(f, 8, 20); }},
+      // 720 / 32 is 22.5: no nozzle row sits on a whole line.
+      {"a nozzle pitch of part of a line", [&](DataFiles& f) { modeRow(f, 8, 32); }},
+      // 720 / 24 = 30 lines a pitch, 1/24 inch: 600 steps of 1/14400 inch, which no byte holds.
+      {"a nozzle pitch that the raster commands cannot carry", [&](DataFiles& f) { modeRow(f, 8, 24); }},
       {"no matching mode row", [&](DataFiles& f) { modeRow(f, 1, 1441); }},
       {"a key past the records", [&](DataFiles& f) { modeRow(f, 5, 40); }},
       {"a mask list the file does not hold", [&](DataFiles& f) { record(f, 7, 99); }},

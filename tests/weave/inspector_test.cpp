@@ -71,7 +71,7 @@ std::string PrintAndInspect(const DataFiles& data, const InspectJob& job) {
   WeavePageWindow window{job.lines, -1, nullptr};
   WeavePageDescriptor descriptor{1, &window};
   WeaveOpenArgs args;
-  args.kind = job.planes == 8 ? 8 : (job.planes == 4 ? 1 : 0);
+  args.kind = job.planes == 8 ? 8 : (job.planes == 6 ? 3 : (job.planes == 4 ? 1 : 0));
   args.horizontalResolution = job.mode.h;
   args.verticalResolution = job.mode.v;
   args.flags = kStageFlags | (job.mode.bits == 2 ? uint32_t{kWeaveTwoBits} : 0u);
@@ -209,6 +209,41 @@ TEST(WeaveInspectorOldCommands, ShortColoursOldHeadersRelativeMovesAndShortFeeds
         job.commandStyle = style;
         EXPECT_EQ(PrintAndInspect(data, job), "") << mode.h << "x" << mode.v << " planes " << planes;
       }
+    }
+  }
+}
+
+// The old colour commands name black, cyan, magenta and yellow, and the long form the light cyan
+// and light magenta too (as a density of their colour). A plane past those has no name: sent with
+// another ink's code it would print in that ink, so the pass that would print it is refused.
+TEST(WeaveInspectorOldCommands, InksTheColourCommandsCannotNameAreRefused) {
+  DataOptions options;
+  options.modes = {{720, 720, 1, 2, 1}};
+  const DataFiles data = MakeWeaveData(options);
+  constexpr int kShort = 0, kLong = 12;
+  struct Case {
+    int colours;
+    int planes;
+    bool prints;
+  };
+  const Case cases[] = {
+      {kShort, 4, true},  {kLong, 4, true},  // the four colours, in either form
+      {kShort, 6, false},                    // light cyan and light magenta have no short code
+      {kLong, 6, true},                      // but a long one
+      {kLong, 8, false},                     // no form names the two light blacks
+  };
+  for (const Case& c : cases) {
+    InspectJob job;
+    job.mode = {720, 720, 1};
+    job.planes = c.planes;
+    job.lines = 300;
+    job.commandStyle = {12, c.colours, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // old style, carriage returns
+    const std::string outcome = PrintAndInspect(data, job);
+    if (c.prints) {
+      EXPECT_EQ(outcome, "") << "colours " << c.colours << ", planes " << c.planes;
+    } else {
+      EXPECT_TRUE(outcome.ends_with("refused, error 7") || outcome == "flush failed, error 7")
+          << "colours " << c.colours << ", planes " << c.planes << ": " << outcome;
     }
   }
 }
