@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "inspect.h"
 #include "platform/file.h"
 #include "weave_fixture.h"
 
@@ -302,9 +303,40 @@ TEST(WeaveDots, TheSecondModeTableStyleGivesTheSameStream) {
   }
 }
 
-// Band printing may skip blank bands: the head goes straight to the next line with ink.
+// The base line of each pass, as the printer in software reads the stream.
+std::vector<int> PassLines(const std::vector<uint8_t>& stream, const TestMode& mode) {
+  inspect::Options options;
+  options.horizontal_resolution = mode.h;
+  options.vertical_resolution = mode.v;
+  const inspect::Job job = inspect::ReadJob(stream, options);
+  std::vector<int> lines;
+  if (job.error || job.pages.empty()) return {-1};
+  for (const inspect::Pass& pass : job.pages[0].passes) lines.push_back(pass.y);
+  return lines;
+}
+
+// Band printing may skip blank bands: at each pass the head goes on to the next line with ink
+// instead of the next band. Worked for a page of 1000 lines with ink everywhere but lines 0-39,
+// 300-699 and 990-999, and a head of 180 rows one line apart (180 dpi):
+// - without skipping the bands lie at 0, 180, 360, ...; the band at 360 (lines 360-539) has no
+//   ink and is not printed, so the passes are at 0, 180, 540, 720 and 900;
+// - with skipping the first pass begins at the first line with ink, 40, and covers 40-219; the
+//   next at 220 (a line with ink) covers 220-399; the next line with ink after that is 700, so
+//   the paper feeds past the whole blank band to 700 (700-879), and the last pass is at 880;
+// - with skipping and lines spilled to a file, the head learns that a line is blank only once the
+//   line is stored, and a line is stored only when it lies within one feed of the pass's last
+//   row. When the third pass is placed the second has printed 220-399, so the lines stored end at
+//   399 + 180 = 579; the head skips the stored blank lines 400-579 and begins at 580 (580-759),
+//   then goes on by bands: 760 and 940.
 TEST(WeaveDots, BlankBandSkippingInBandPrinting) {
-  for (uint64_t memory : {uint64_t{1} << 32, uint64_t{16} * 1024}) {
+  const std::vector<int> plainPasses{0, 180, 540, 720, 900};
+  struct Case {
+    uint64_t memory;
+    std::vector<int> skippingPasses;
+  };
+  const Case cases[] = {{uint64_t{1} << 32, {40, 220, 700, 880}},
+                        {uint64_t{16} * 1024, {40, 220, 580, 760, 940}}};
+  for (const auto& [memory, skippingPasses] : cases) {
     std::vector<uint8_t> plain, skipping;
     Job job;
     job.mode = AllModes()[0];
@@ -317,7 +349,8 @@ TEST(WeaveDots, BlankBandSkippingInBandPrinting) {
     job.blankSkip = true;
     job.stream = &skipping;
     EXPECT_EQ(RunJob(job).problem, "") << "memory " << memory;
-    EXPECT_NE(plain, skipping) << "the head went through the blank bands";
+    EXPECT_EQ(PassLines(plain, job.mode), plainPasses) << "memory " << memory;
+    EXPECT_EQ(PassLines(skipping, job.mode), skippingPasses) << "memory " << memory;
   }
 }
 
