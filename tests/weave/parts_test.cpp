@@ -315,7 +315,8 @@ TEST(WeaveScheduler, FeedCodes) {
   EXPECT_EQ(sum, 5 + 6 + 7 + 5);
 }
 
-// Phase 3 at the bottom of a page of pitch 8 and four sub-passes.
+// Phase 3 at the bottom of a page of 2000 lines, for a head of 180 rows with lines (45 in group 0,
+// 135 in group 1) one pitch of 8 lines apart, printing four sub-passes.
 struct Bottom : Bench {
   Bottom(int key, int code, int feedCode) {
     c.mode.linesPerPitch = 8;
@@ -334,45 +335,61 @@ struct Bottom : Bench {
     c.tables[3].phaseCode = code;
     c.tables[3].passLimit = 32;
   }
-  // The base line of the last phase-2 pass that leaves bottom distance d.
-  int BaseFor(int d) const { return c.mode.pageLines + (1 - 180) * 8 - 1 - d; }
+  // The bottom distance is the number of page lines below the head's last row. With the head at
+  // base b its last row prints line b + 179 x 8 = b + 1432, and a page of 2000 lines has
+  // 1999 - (b + 1432) = 567 - b lines below that: the base that leaves d lines is 567 - d.
+  static int BaseFor(int d) { return 567 - d; }
 };
 
+// The phase-2 pass that cannot go on is pass 5, with its feed of 45 lines. Phase 3 feeds "as
+// phase 2", that is g0 = 45 lines, unless its weave key says otherwise; the pass c whose feed the
+// key's rule may take is 0, since neither phase 1 nor phase 2 feeds from a list.
 TEST(WeaveBoundaries, EndPhaseByKey) {
   {
+    // Key 8: a feed of 11 and 16 passes, whatever the distance. Distance 20: base 547, then 558.
     Bottom b(8, 50, kFeedGroup0);
-    int32_t base = b.BaseFor(20), phase = 2, k = 5;
+    int32_t base = Bottom::BaseFor(20), phase = 2, k = 5;
     ASSERT_TRUE(WeaveSetupBottom(b.c, base, phase, k, base, 45));
     EXPECT_EQ(phase, 3);
     EXPECT_EQ(k, 0);
-    EXPECT_EQ(base, b.BaseFor(20) + 11);
+    EXPECT_EQ(base, 558);
     EXPECT_EQ(b.c.tables[3].passLimit, 16);
-    EXPECT_EQ(b.c.tables[3].start, base);
+    EXPECT_EQ(b.c.tables[3].start, 558);
   }
-  for (auto [d, limit] : {std::pair{20, 44}, std::pair{5, 31}}) {
+  // Key 4: the feed of phase 3's pass 0 (45), and d + 24 passes when d is 7 or more, else 31.
+  // Distance 20 (base 547): 44 passes, base 592. Distance 5 (base 562): 31 passes, base 607.
+  struct Case {
+    int distance, limit, base;
+  };
+  for (const Case& e : {Case{20, 44, 592}, Case{5, 31, 607}}) {
     Bottom b(4, 50, kFeedGroup0);
-    int32_t base = b.BaseFor(d), phase = 2, k = 5;
+    int32_t base = Bottom::BaseFor(e.distance), phase = 2, k = 5;
     ASSERT_TRUE(WeaveSetupBottom(b.c, base, phase, k, base, 45));
-    EXPECT_EQ(b.c.bottomDistance, d);
-    EXPECT_EQ(b.c.tables[3].passLimit, limit) << "distance " << d;
-    EXPECT_EQ(base, b.BaseFor(d) + 45);
+    EXPECT_EQ(b.c.bottomDistance, e.distance);
+    EXPECT_EQ(b.c.tables[3].passLimit, e.limit) << "distance " << e.distance;
+    EXPECT_EQ(base, e.base) << "distance " << e.distance;
   }
   {
+    // Key 99 names no rule: the page cannot end, error 8.
     Bottom b(99, 50, kFeedGroup0);
-    int32_t base = b.BaseFor(20), phase = 2, k = 5;
+    int32_t base = Bottom::BaseFor(20), phase = 2, k = 5;
     EXPECT_FALSE(WeaveSetupBottom(b.c, base, phase, k, base, 45));
     EXPECT_EQ(b.c.counters.error, kWeaveBadThinning);
   }
 }
 
+// Code 102 at distance 40 (base 527) with phase 3 feeding 3 lines a pass (x = 3): the distance
+// past the first pitch is r = 40 - 8 + 1 = 33, the passes 4 sub-passes x 8 lines + r / x =
+// 32 + 11 = 43, and the feed to the new base x = 3: base 530. Code 108 names no rule; a phase 3
+// without passes ends the page (error 9).
 TEST(WeaveBoundaries, EndPhaseByCode) {
   Bottom b(3, 102, kFeedThree);
-  int32_t base = b.BaseFor(40), phase = 2, k = 5;
+  int32_t base = Bottom::BaseFor(40), phase = 2, k = 5;
   ASSERT_TRUE(WeaveSetupBottom(b.c, base, phase, k, base, 45));
-  EXPECT_EQ(b.c.tables[3].passLimit, 32 + 33 / 3);
-  EXPECT_EQ(base, b.BaseFor(40) + 3);
+  EXPECT_EQ(b.c.tables[3].passLimit, 43);
+  EXPECT_EQ(base, 530);
   Bottom none(3, 108, kFeedThree);
-  base = none.BaseFor(40);
+  base = Bottom::BaseFor(40);
   phase = 2;
   k = 5;
   EXPECT_FALSE(WeaveSetupBottom(none.c, base, phase, k, base, 45));
@@ -382,25 +399,42 @@ TEST(WeaveBoundaries, EndPhaseByCode) {
   EXPECT_EQ(empty.c.counters.error, kWeavePageEnd);
 }
 
+// The bottom phase starts an offset below the current base (500), by its code and the bottom
+// distance q, and then g0 = 30 rows further.
 TEST(WeaveBoundaries, BottomPhaseStart) {
-  for (auto [code, key, q, offset] :
-       {std::tuple{-200, 1, 9, 6}, std::tuple{-3, 0, 2, 2}, std::tuple{7, 0, 2, 7},
-        std::tuple{-200, 24, 0, 5}, std::tuple{-200, 24, 8, 8}}) {
+  struct Case {
+    int code, key, q, offset;
+  };
+  const Case cases[] = {
+      {-200, 1, 9, 6},    // by key 1: min(q + 1, 6) = min(10, 6)
+      {-3, 0, 2, 2},      // a negative code: min(-code, q) = min(3, 2)
+      {-3, 0, 9, 3},      // min(3, 9)
+      {7, 0, 2, 7},       // a positive code is the offset itself
+      {-200, 24, 0, 5},   // by key 24: 5 at q = 0,
+      {-200, 24, 8, 8},   // else (q - 1) mod 5 + 6 = 7 mod 5 + 6
+      {-200, 24, 13, 8},  // 12 mod 5 + 6
+      {-200, 18, 9, 9},   // by key 18: q
+      {-200, 26, 5, 5},   // by key 26: q up to 5,
+      {-200, 26, 9, 9},   // then (q - 1) mod 5 + 6 = 3 + 6
+      {-200, 30, 4, 6},   // by key 30: q + 2
+  };
+  for (const Case& e : cases) {
     Bench b;
     b.c.mode.linesPerPitch = 8;
     b.c.phases[4].groups[0] = 30;
     b.c.phases[4].subPasses = 1;
     b.c.phases[4].pitch = 8;
-    b.c.phases[4].key = key;
-    b.c.tables[4].phaseCode = code;
+    b.c.phases[4].key = e.key;
+    b.c.tables[4].phaseCode = e.code;
     b.c.tables[4].feedCode = kFeedGroup0;
     b.c.tables[4].passLimit = kNoPassLimit;
-    b.c.bottomDistance = q;
+    b.c.bottomDistance = e.q;
     int32_t base = 0;
     ASSERT_TRUE(WeaveStartBottomPhase(b.c, base, 500));
-    EXPECT_EQ(base, 500 + offset + 30) << "code " << code << " key " << key << " q " << q;
+    EXPECT_EQ(base, 500 + e.offset + 30) << "code " << e.code << " key " << e.key << " q " << e.q;
     EXPECT_EQ(b.c.tables[4].start, base);
   }
+  // Key 2 names no rule.
   Bench b;
   b.c.tables[4].phaseCode = -200;
   b.c.phases[4].key = 2;
