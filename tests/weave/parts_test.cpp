@@ -1,7 +1,9 @@
 // The engine's steps one at a time, against worked examples.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <string>
 
 #include "weave/internal.h"
 #include "weave_fixture.h"
@@ -313,6 +315,84 @@ TEST(WeaveScheduler, FeedCodes) {
   int32_t sum = 0;
   ASSERT_TRUE(WeaveSumFeeds(b.c, 0, 4, 2, sum));
   EXPECT_EQ(sum, 5 + 6 + 7 + 5);
+}
+
+// Planning one pass of a head whose rows share lines with the neighbouring passes: 2 rows in group
+// 0, 2 in group 1 and 1 in group 4, one line apart, two sub-passes. The edge rows e number
+// g4 = 1 (g1 is not below g0), so of the 5 rows with lines row 0 is the leading edge, rows 1-3
+// the body and row 4 the trailing edge. The pass's mask is the default 0x5555 (pass 0 of a phase
+// without a mask list); its odd-column half is 0x1111 and its even-column half 0x4444. Leading
+// rows print the odd half, body rows the whole mask and trailing rows the even half, except that
+// the start phase meets the main phase only below it (its leading row prints as a body row) and
+// the end phase only above it (its trailing row prints as a body row).
+//
+// A line that a pass has printed in part can meet the end phase again: a row whose mask would
+// strike a dot again prints the leading half instead when that is still missing, else nothing;
+// any other phase refuses such a pass. Row 2's line printed with 0x4444 (the even half) lacks
+// 0x1111; printed with 0x5555 it lacks neither half of this pass's mask.
+TEST(WeaveScheduler, ZonesOfTheStartMainAndEndPhases) {
+  constexpr int kIdle = -1, kFails = -2;
+  struct Case {
+    int phase;
+    uint16_t row2Printed;
+    std::array<int, 5> masks;  // of rows 0-4, or the whole pass failing
+  };
+  const Case cases[] = {
+      {1, 0, {0x5555, 0x5555, 0x5555, 0x5555, 0x4444}},
+      {2, 0, {0x1111, 0x5555, 0x5555, 0x5555, 0x4444}},
+      {3, 0, {0x1111, 0x5555, 0x5555, 0x5555, 0x5555}},
+      {3, 0x4444, {0x1111, 0x5555, 0x1111, 0x5555, 0x5555}},
+      {3, 0x5555, {0x1111, 0x5555, kIdle, 0x5555, 0x5555}},
+      {2, 0x4444, {kFails, kFails, kFails, kFails, kFails}},
+  };
+  for (const Case& e : cases) {
+    Bench b;
+    WeaveContext& c = b.c;
+    c.mode.linesPerPitch = 1;
+    c.mode.bytesPerLine = 8;
+    c.mode.windowEnd = 1000;
+    c.oddEvenMask = 0xAAAA;
+    c.oddEvenComplement = 0x5555;
+    WeavePhase& p = c.phases[e.phase];
+    p.groups[0] = 2;
+    p.groups[1] = 2;
+    p.groups[4] = 1;
+    p.subPasses = 2;
+    p.horizontalPasses = 1;
+    p.pitch = 1;
+    c.tables[e.phase].limit2 = 1000;
+    c.counters.phase = e.phase;
+    c.counters.passInPhase = 0;
+    c.counters.lastStored = 200;
+    c.pass.entries.resize(5);
+    c.pass.base = 100;
+    ASSERT_TRUE(WeaveStoreCreate(c, 16, 256));
+    for (int32_t& cursor : c.ringCursors) cursor = -1;  // as a page reset leaves them
+    for (int line = 100; line < 105; ++line) {
+      LineSlot* slot = WeaveSlotNextFree(c, line);
+      ASSERT_NE(slot, nullptr);
+      WeaveInitSlot(c, *slot, line, 1);
+      if (line == 102) slot->printed = e.row2Printed;
+    }
+    const std::string what =
+        "phase " + std::to_string(e.phase) + ", row 2 printed " + std::to_string(e.row2Printed);
+    if (e.masks[0] == kFails) {
+      EXPECT_FALSE(WeaveBeginPass(c)) << what;
+      EXPECT_EQ(c.counters.error, kWeavePlanFailed) << what;
+      continue;
+    }
+    ASSERT_TRUE(WeaveBeginPass(c)) << what;
+    for (int row = 0; row < 5; ++row) {
+      const NozzleEntry& entry = c.pass.entries[row];
+      EXPECT_EQ(entry.line, 100 + row) << what;
+      if (e.masks[row] == kIdle) {
+        EXPECT_TRUE(entry.state & kRowIdle) << what << ", row " << row;
+      } else {
+        EXPECT_FALSE(entry.state & kRowIdle) << what << ", row " << row;
+        EXPECT_EQ(entry.mask, e.masks[row]) << what << ", row " << row;
+      }
+    }
+  }
 }
 
 // Phase 3 at the bottom of a page of 2000 lines, for a head of 180 rows with lines (45 in group 0,
