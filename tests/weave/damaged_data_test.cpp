@@ -33,8 +33,9 @@ struct Result {
   bool opened = false;
   bool printed = false;  // every line stored and the flush succeeded
   int planes = 1;
-  Page dots;         // what the job was given
-  inspect::Job job;  // what the printer made of the stream
+  Page dots;                                   // what the job was given
+  inspect::Job job;                            // what the printer made of the stream
+  std::vector<std::vector<uint8_t>> commands;  // the stream, command by command
 };
 
 // Opens with these files and prints a page of random dots. A line or flush that fails must say
@@ -86,6 +87,7 @@ Result PrintWith(const DataFiles& files, int lines = 400, uint32_t flags = kStag
   options.vertical_resolution = kMode.v;
   options.old_header_bits = kMode.bits;
   result.job = inspect::ReadJob(env.out, options);
+  result.commands = std::move(env.commands);
   return result;
 }
 
@@ -257,6 +259,46 @@ TEST(WeaveDamagedData, CorruptWordsAreRefusedOrPrintWhatTheyAllow) {
   EXPECT_GT(refused, 0);
   EXPECT_GT(exact, 0);
   EXPECT_GT(moved + thinned, 0);
+}
+
+// Every entry of the command style, one at a time, through values a damaged file may hold. The
+// style only chooses among forms of the same commands, and the printer here reads every form, so
+// a job either prints its page exactly or is refused with its reason. Refused are: a count other
+// than 12 (word 0: more than 12 entries, or a negative count, fail the open; fewer leave the
+// entries past them 0, so that the old forms or the seven-ink table come in), the old forms
+// (entry 3 = 0, word 4), whose colour commands cannot name eight inks, a colour table other than
+// the eight-ink one (entry 11, word 12: the seven-ink table has no code for plane 7, other values
+// none at all), and a weave-mode command other than 0 to 2 (entry 8, word 9).
+// One entry is taken as the data gives it and cannot be read back here: without carriage returns
+// (entry 1 = 0, word 2) the style describes a printer that brings the carriage back by itself, and
+// a plane at the left edge gets no position of its own. For it the job must send the undamaged
+// job's commands, less its carriage returns.
+TEST(WeaveDamagedData, EachCommandStyleEntryIsRefusedOrPrintsExactly) {
+  const DataFiles whole = ModeData();
+  const Result undamaged = PrintWith(whole, 60);
+  ASSERT_EQ(CheckPrinted(undamaged, Allowed::kExact), "");
+  std::vector<std::vector<uint8_t>> withoutReturns;
+  for (const auto& command : undamaged.commands)
+    if (command != std::vector<uint8_t>{0x0D}) withoutReturns.push_back(command);
+  ASSERT_LT(withoutReturns.size(), undamaged.commands.size());
+  for (size_t word = 0; word < whole.at(1014).size() / 2; ++word) {
+    for (int value : {-1, 0, 1, 2, 3, 12, 13, 255}) {
+      DataFiles files = whole;
+      files[1014][2 * word] = static_cast<uint8_t>(value);
+      files[1014][2 * word + 1] = static_cast<uint8_t>(value >> 8);
+      const Result result = PrintWith(files, 60);
+      if (word == 2 && value == 0) {
+        EXPECT_TRUE(result.printed);
+        EXPECT_TRUE(result.commands == withoutReturns)
+            << "no carriage returns: " << result.commands.size() << " commands for " << withoutReturns.size();
+        continue;
+      }
+      const bool refuse = (word == 0 && value != 12) || (word == 4 && value == 0) ||
+                          (word == 12 && value != 1) || (word == 9 && (value < 0 || value > 2));
+      EXPECT_EQ(result.printed, !refuse) << "word " << word << " = " << value;
+      EXPECT_EQ(CheckPrinted(result, Allowed::kExact), "") << "word " << word << " = " << value;
+    }
+  }
 }
 
 // Records that describe no head are refused at the open.

@@ -45,7 +45,10 @@ std::vector<uint8_t> Words(const std::vector<int>& words);
 class TestEnvironment : public WeaveEnvironment {
  public:
   explicit TestEnvironment(DataFiles files) : files_(std::move(files)) {}
-  void Write(std::span<const uint8_t> bytes) override { out.insert(out.end(), bytes.begin(), bytes.end()); }
+  void Write(std::span<const uint8_t> bytes) override {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    commands.emplace_back(bytes.begin(), bytes.end());
+  }
   std::optional<std::vector<uint8_t>> ReadDataFile(int number) override {
     auto it = files_.find(number);
     if (it == files_.end()) return std::nullopt;
@@ -56,6 +59,7 @@ class TestEnvironment : public WeaveEnvironment {
 
   DataFiles& files() { return files_; }
   std::vector<uint8_t> out;
+  std::vector<std::vector<uint8_t>> commands;  // the same bytes, one command (or row of data) each
   uint64_t memory = uint64_t{1} << 32;
 
  private:
