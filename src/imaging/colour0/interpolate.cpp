@@ -16,12 +16,8 @@ struct Cube {
   int32_t r;
 };
 
-template <typename Point>
-Cube LocateCube(const Point* p1, const Point* p2, const Point* p3, const int32_t* counts, int32_t stride4,
-                int32_t x1, int32_t x2, int32_t x3) {
-  const AxisCell c1 = FindCell(p1, counts[0], x1);
-  const AxisCell c2 = FindCell(p2, counts[1], x2);
-  const AxisCell c3 = FindCell(p3, counts[2], x3);
+Cube CubeOf(const AxisCell& c1, const AxisCell& c2, const AxisCell& c3, const int32_t* counts,
+            int32_t stride4, int32_t x1, int32_t x2, int32_t x3) {
   const int32_t r = c1.hi - c1.lo;
   const int32_t f1 = x1 - c1.lo;
   const int32_t f2 = (x2 - c2.lo) * r / (c2.hi - c2.lo);
@@ -37,6 +33,13 @@ Cube LocateCube(const Point* p1, const Point* p2, const Point* p3, const int32_t
   cube.tetra = ChooseTetrahedron(f1, f2, f3, r);
   cube.r = r;
   return cube;
+}
+
+template <typename Point>
+Cube LocateCube(const Point* p1, const Point* p2, const Point* p3, const int32_t* counts, int32_t stride4,
+                int32_t x1, int32_t x2, int32_t x3) {
+  return CubeOf(FindCell(p1, counts[0], x1), FindCell(p2, counts[1], x2), FindCell(p3, counts[2], x3), counts,
+                stride4, x1, x2, x3);
 }
 
 // The weighted sum of one channel over the cube's tetrahedron, grid point offset `layer` added.
@@ -55,11 +58,22 @@ void Clr0Interpolate3(const Type0ColourContext& context, int32_t count, const ui
   const ColourInfoRecord& record = *context.info;
   const PixelLayout& layout = context.layout;
   const int32_t channels = record.channels;
+  // For a long run, every pixel byte's cell on each axis is found once, rather than per pixel; a
+  // few pixels search their axes themselves.
+  const bool tabled = count > 256;
+  AxisCell cells[3][256];
+  for (int32_t a = 0; a < 3 && tabled; ++a) {
+    for (int32_t v = 0; v < 256; ++v) cells[a][v] = FindCell(record.axisPoints[a], record.gridCounts[a], v);
+  }
+  const auto& points = record.axisPoints;
   for (int32_t n = 0; n < count; ++n) {
     const uint8_t* pixel = pixels + int64_t{n} * layout.bytesPerPixel;
-    const Cube cube = LocateCube(record.axisPoints[0], record.axisPoints[1], record.axisPoints[2],
-                                 record.gridCounts, record.gridCounts[3], pixel[layout.axisOffset[0]],
-                                 pixel[layout.axisOffset[1]], pixel[layout.axisOffset[2]]);
+    const int32_t x1 = pixel[layout.axisOffset[0]], x2 = pixel[layout.axisOffset[1]],
+                  x3 = pixel[layout.axisOffset[2]];
+    const Cube cube = tabled ? CubeOf(cells[0][x1], cells[1][x2], cells[2][x3], record.gridCounts,
+                                      record.gridCounts[3], x1, x2, x3)
+                             : LocateCube(points[0], points[1], points[2], record.gridCounts,
+                                          record.gridCounts[3], x1, x2, x3);
     for (int32_t c = 0; c < channels; ++c) {
       out[int64_t{n} * channels + c] =
           static_cast<uint8_t>(TetraSum(cube, record.gridData, channels, 0, c) / cube.r);
