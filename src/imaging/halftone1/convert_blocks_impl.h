@@ -243,6 +243,26 @@ template <bool Cmyk>
     mean[c] = static_cast<int32_t>(sums[Pixels<Cmyk>::kFirstByte + c] >> 2);
 }
 
+// Whether every channel of a pixel lies within its smoothing limit of the last flat block's top
+// left (blue, or yellow, is allowed more): the channels' distances side by side, over the limit
+// wherever a byte stays above zero. An RGB pixel's unused first byte has the limit 255.
+template <bool Cmyk>
+[[gnu::always_inline]] inline bool CloseToTheLast(uint32_t pixel, uint32_t last) {
+  constexpr uint32_t kLimits = [] {
+    uint32_t limits = Cmyk ? 0u : 0xFFu;
+    for (int32_t c = 0; c < Pixels<Cmyk>::kChannels; ++c) {
+      const uint32_t limit = c == 2 ? kSmoothLimitWide : kSmoothLimit;
+      limits |= limit << (8 * (Pixels<Cmyk>::kFirstByte + c));
+    }
+    return limits;
+  }();
+  const __m128i now = _mm_cvtsi32_si128(static_cast<int32_t>(pixel));
+  const __m128i before = _mm_cvtsi32_si128(static_cast<int32_t>(last));
+  const __m128i apart = _mm_or_si128(_mm_subs_epu8(now, before), _mm_subs_epu8(before, now));
+  const __m128i over = _mm_subs_epu8(apart, _mm_cvtsi32_si128(static_cast<int32_t>(kLimits)));
+  return _mm_cvtsi128_si32(over) == 0;
+}
+
 // Flat blocks of nearly the same colour are averaged with the one before, which keeps a smooth
 // area from picking up the noise of the node choice; plane 2 is left alone. What the last flat
 // block left: its top-left colour and its ink words after smoothing.
@@ -254,26 +274,18 @@ struct Smoothing {
   static constexpr uint32_t kKeepMask = 0xFFu << kKeep.shift;
 
   bool previousFlat = false;
-  int32_t last[4] = {};
+  uint32_t last = 0;  // the top-left pixel of the last flat block, as a word
   uint32_t lastInk[2] = {};
 
   // A flat block's levels: one look-up of its mean colour, smoothed against the last flat block.
   [[gnu::always_inline]] void FlatLevels(const InkLookup<Group, Cmyk>& lookup, const BlockValues<Cmyk>& b,
                                          uint8_t tag, const BlockNoise& noise, uint32_t (&level)[8]) {
-    constexpr int32_t kCh = Pixels<Cmyk>::kChannels;
     int32_t mean[4];
     MeansOf<Cmyk>(b, mean);
     uint32_t ink[2];
     lookup.Inks(mean, tag, noise.o1, noise.o2, true, ink);
-    int32_t topLeft[4];
-    b.Channels(0, topLeft);
-    bool smooth = previousFlat;
-    for (int32_t c = 0; c < kCh; ++c) {
-      const int32_t d = topLeft[c] - last[c];
-      const int32_t limit = c == 2 ? kSmoothLimitWide : kSmoothLimit;
-      smooth = smooth && d <= limit && -d <= limit;
-    }
-    for (int32_t c = 0; c < kCh; ++c) last[c] = topLeft[c];
+    const bool smooth = previousFlat && CloseToTheLast<Cmyk>(b.word[0], last);
+    last = b.word[0];
     previousFlat = true;
     if (smooth) {
       for (int32_t w = 0; w < kWords; ++w) {

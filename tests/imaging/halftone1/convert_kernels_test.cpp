@@ -1,5 +1,6 @@
-// The block conversion's flat test and channel means, which take all channels of a block at once,
-// against the rule written out channel by channel on random blocks, most of them near the limit.
+// The block conversion's flat test, channel means and smoothing test, which take all channels of
+// a block at once, against the rules written out channel by channel on random blocks, most of
+// them near the limits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,6 +54,42 @@ void CompareOnRandomBlocks() {
   // Both answers came up often.
   EXPECT_GT(flat, 20000);
   EXPECT_LT(flat, 180000);
+}
+
+// The smoothing's closeness of a block's top left to the last flat block's: within 8 in every
+// channel, 20 in the third (blue, or yellow).
+template <bool Cmyk>
+void CompareClosenessOnRandomPixels() {
+  constexpr int32_t kChannels = Cmyk ? 4 : 3;
+  constexpr int32_t kFirst = Cmyk ? 0 : 1;
+  uint32_t seed = Cmyk ? 5u : 3u;
+  auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  int close = 0;
+  for (int trial = 0; trial < 200000; ++trial) {
+    uint8_t now[4], last[4];
+    for (int32_t k = 0; k < 4; ++k) {
+      now[k] = static_cast<uint8_t>(next());
+      const int32_t spread = trial % 2 == 0 ? 10 : 23;
+      last[k] = static_cast<uint8_t>(
+          std::clamp(now[k] + static_cast<int32_t>(next() % (2 * spread + 1)) - spread, 0, 255));
+    }
+    bool expected = true;
+    for (int32_t c = 0; c < kChannels; ++c) {
+      expected = expected && std::abs(now[kFirst + c] - last[kFirst + c]) <= (c == 2 ? 20 : 8);
+    }
+    auto word = [](const uint8_t(&p)[4]) {
+      return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+    };
+    ASSERT_EQ(convert::CloseToTheLast<Cmyk>(word(now), word(last)), expected) << "trial " << trial;
+    close += expected;
+  }
+  EXPECT_GT(close, 20000);
+  EXPECT_LT(close, 180000);
+}
+
+TEST(ConvertKernels, SmoothingClosenessAgreesWithTheRuleChannelByChannel) {
+  CompareClosenessOnRandomPixels<false>();
+  CompareClosenessOnRandomPixels<true>();
 }
 
 TEST(ConvertKernels, FlatTestAndMeansAgreeWithTheRuleChannelByChannel) {
