@@ -135,11 +135,21 @@ template <Gate G>
   if constexpr (G == Gate::kHistoryOrR14Clear) return recent | ((r & 14u) == 0);
 }
 
+// What a light block reads and leaves: the stage's state and the block's two words.
+struct LightWalk {
+  StageState st;
+  uint32_t word[2];
+};
+
 // A light block: at most one dot, at the position the random word names. Kept out of line: its
-// spreads are long and it runs in the highlights only, where the case hardly changes.
+// spreads are long and it runs in the highlights only, where the case hardly changes. It takes the
+// walk's state by value and hands it back (LightCase below), so that no address of that state
+// leaves the walk and the compiler may keep it in registers for the other cases.
 template <const Body& B, int I, int Stage>
-[[gnu::noinline]] void LightCase(StageState& st, int32_t* E, int32_t P, int32_t T, uint32_t r,
-                                 uint32_t (&word)[2], const BlockCodes& bc) {
+[[gnu::noinline]] LightWalk LightBlock(LightWalk walk, int32_t* E, int32_t P, int32_t T, uint32_t r,
+                                       const BlockCodes bc) {
+  StageState& st = walk.st;
+  uint32_t(&word)[2] = walk.word;
   constexpr Case C = B.cases[I];
   int32_t S = P + E[0] + E[1] + st.h + st.t;
   if constexpr (C.rule.subtractHeld[Stage]) S -= kOneDot & bc.blockHeld;
@@ -166,6 +176,16 @@ template <const Body& B, int I, int Stage>
     Spend<*B.passOn>(st, E, S);
   }
   st.idle = B.idleCount;
+  return walk;
+}
+
+template <const Body& B, int I, int Stage>
+[[gnu::always_inline]] inline void LightCase(StageState& st, int32_t* E, int32_t P, int32_t T, uint32_t r,
+                                             uint32_t (&word)[2], const BlockCodes& bc) {
+  const LightWalk walk = LightBlock<B, I, Stage>({st, {word[0], word[1]}}, E, P, T, r, bc);
+  st = walk.st;
+  word[0] = walk.word[0];
+  word[1] = walk.word[1];
 }
 
 // A range: the four sub-pixels one by one through the range's filter.
