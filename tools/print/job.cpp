@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "colour_match.h"
@@ -137,7 +139,18 @@ void FillPixels(const uint8_t* p, size_t channels, int colorModel, uint8_t* out,
   if (colorModel == 0) {
     for (int x = 0; x < n; ++x, p += step) out[x] = static_cast<uint8_t>(255 - p[0]);
   } else if (colorModel == 2) {
-    for (int x = 0; x < n; ++x, p += step, out += 4) {
+    // Three bytes reversed are a little-endian word's low three, byte-swapped and moved down; the
+    // last pixel would read a byte past its row, so it goes byte by byte.
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; x + 1 < n; ++x, p += step, out += 4) {
+        uint32_t word;
+        std::memcpy(&word, p, sizeof word);
+        word = __builtin_bswap32(word) >> 8;
+        std::memcpy(out, &word, sizeof word);
+      }
+    }
+    for (; x < n; ++x, p += step, out += 4) {
       out[0] = p[2];
       out[1] = p[1];
       out[2] = p[0];
