@@ -21,8 +21,22 @@ namespace korvane::imaging::diffusion {
 // driving the sums past what a signed 32-bit cell holds.
 inline constexpr int32_t kErrorBound = 1 << 22;
 
+// A value inside the range takes one unsigned compare and a branch that is never taken in a
+// picture, which costs less than the two conditional moves of a clamp on every sum.
 [[gnu::always_inline]] inline int32_t Bounded(int32_t v) {
-  return std::clamp(v, -kErrorBound, kErrorBound);
+  if (static_cast<uint32_t>(v) + static_cast<uint32_t>(kErrorBound) > 2u * static_cast<uint32_t>(kErrorBound))
+      [[unlikely]] {
+    return std::clamp(v, -kErrorBound, kErrorBound);
+  }
+  return v;
+}
+
+// An index clamped to 0 to last, with the same branch for the index that is already inside.
+[[gnu::always_inline]] inline int32_t ClampedIndex(int32_t i, int32_t last) {
+  if (static_cast<uint32_t>(i) > static_cast<uint32_t>(last)) [[unlikely]] {
+    return std::clamp(i, 0, last);
+  }
+  return i;
 }
 
 // 0 or -1, to take a value through.
@@ -295,7 +309,7 @@ struct CaseSteps {
 template <const Body& B>
 [[gnu::always_inline]] inline int CaseOf(int32_t P) {
   if constexpr (CaseSteps<B>::BoundsApart()) {
-    const int32_t step = std::clamp((P - 1) >> 6, 0, CaseSteps<B>::kSteps - 1);
+    const int32_t step = ClampedIndex((P - 1) >> 6, CaseSteps<B>::kSteps - 1);
     const int index = CaseSteps<B>::kTable.first[step];
     return index + static_cast<int>(P > CaseSteps<B>::kTable.upTo[index]);
   } else {
@@ -387,7 +401,7 @@ template <const Body& B, int Stage>
     return;
   }
   // Dot amounts outside 0 to 4080 would index past the curve; valid sums never reach the clamp.
-  const int32_t T = curve[std::clamp(P >> 6, 0, 255)];
+  const int32_t T = curve[ClampedIndex(P >> 6, 255)];
   Dispatch<CaseCount(B)>(
       CaseOf<B>(P), [&](auto i) __attribute__((always_inline)) {
         constexpr int kCase = decltype(i)::value;
