@@ -132,30 +132,39 @@ void Resample4(uint8_t* destination, const CellTable& cells, const Transfer& tra
   for (at[0] = 0; at[0] < kCmykNodes; ++at[0]) {
     for (at[1] = 0; at[1] < kCmykNodes; ++at[1]) {
       for (at[2] = 0; at[2] < kCmykNodes; ++at[2]) {
+        // What the first three axes give holds for every node along the fourth: the cells, the
+        // tetrahedron and the corners' offsets without the fourth axis's cell.
+        int32_t v[4];
+        bool stretchedFirst = false;
+        int64_t overshootFirst = 0;
+        for (int a = 0; a < 3; ++a) {
+          const int32_t x = positions[a][at[a]];
+          stretchedFirst = stretchedFirst || x >= 256;
+          if (x > 255) overshootFirst += int64_t{x - 255} * (x - 255);
+          v[a] = std::min(x, 255);
+        }
+        const int32_t l = cells.length[v[0]];
+        const int32_t f1 = cells.offset[v[0]];
+        const int32_t f2 = cells.offset[v[1]] * l / cells.length[v[1]];
+        const int32_t f3 = cells.offset[v[2]] * l / cells.length[v[2]];
+        const Tetrahedron t = ChooseTetrahedron(f1, f2, f3, l);
+        int64_t cornerFirst[4];
+        for (int q = 0; q < 4; ++q) {
+          const int bits = t.corner[q];
+          cornerFirst[q] = (cells.cell[v[0]] + (bits >> 2 & 1)) * stride[0] +
+                           (cells.cell[v[1]] + (bits >> 1 & 1)) * stride[1] +
+                           (cells.cell[v[2]] + (bits & 1)) * stride[2];
+        }
         for (at[3] = 0; at[3] < kCmykNodes; ++at[3], out += channels) {
-          int32_t v[4];
-          bool stretched = false;
-          int64_t overshoot = 0;
-          for (int a = 0; a < 4; ++a) {
-            const int32_t x = positions[a][at[a]];
-            stretched = stretched || x >= 256;
-            if (x > 255) overshoot += int64_t{x - 255} * (x - 255);
-            v[a] = std::min(x, 255);
-          }
-          const int32_t l = cells.length[v[0]];
-          const int32_t f1 = cells.offset[v[0]];
-          const int32_t f2 = cells.offset[v[1]] * l / cells.length[v[1]];
-          const int32_t f3 = cells.offset[v[2]] * l / cells.length[v[2]];
-          const Tetrahedron t = ChooseTetrahedron(f1, f2, f3, l);
+          const int32_t x = positions[3][at[3]];
+          const bool stretched = stretchedFirst || x >= 256;
+          int64_t overshoot = overshootFirst;
+          if (x > 255) overshoot += int64_t{x - 255} * (x - 255);
+          v[3] = std::min(x, 255);
           const int64_t e = cells.offset[v[3]];
           const int64_t f = cells.length[v[3]];
           int64_t corner[4];
-          for (int q = 0; q < 4; ++q) {
-            const int bits = t.corner[q];
-            corner[q] = (cells.cell[v[0]] + (bits >> 2 & 1)) * stride[0] +
-                        (cells.cell[v[1]] + (bits >> 1 & 1)) * stride[1] +
-                        (cells.cell[v[2]] + (bits & 1)) * stride[2] + cells.cell[v[3]];
-          }
+          for (int q = 0; q < 4; ++q) corner[q] = cornerFirst[q] + cells.cell[v[3]];
           uint8_t* node = destination + out;
           for (int32_t c = 0; c < channels; ++c) {
             int64_t lower = 0, upper = 0;
