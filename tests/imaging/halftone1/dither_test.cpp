@@ -43,22 +43,28 @@ class Dither : public ::testing::Test {
     s.zones.zone[kBody] = {0, count, count, 1};
     levels_ = levels;
     detail_ = {detail, 0};
-    PlaneRun run{&s.zones,
-                 {0, 0},
-                 table_.get(),
-                 kZoneTableBody,
-                 0,
-                 -4,
-                 levels_.data(),
-                 detail_.data(),
-                 {rows_[0].data(), rows_[1].data()},
-                 nullptr,
-                 nullptr};
+    const PlaneRun run = RunOver(s.zones);
     if (outBit == 2) {
       Ht1DitherPlane<2>(s, run);
     } else {
       Ht1DitherPlane<1>(s, run);
     }
+  }
+
+  // The plane's run over these zones: the body table, word position 0, the fixture's levels and
+  // output rows, no error rows (the dither has none).
+  PlaneRun RunOver(const ZoneLayout& zones) {
+    return PlaneRun{&zones,
+                    {0, 0},
+                    table_.get(),
+                    kZoneTableBody,
+                    0,
+                    -4,
+                    levels_.data(),
+                    detail_.data(),
+                    {rows_[0].data(), rows_[1].data()},
+                    nullptr,
+                    nullptr};
   }
 
   std::unique_ptr<Kind1HalftoneState> state_;
@@ -125,18 +131,7 @@ TEST_F(Dither, TransitionBlendsByTheUnclippedStart) {
   s.matrix.thresholds = thresholds_.data();
   levels_ = {1};
   detail_ = {0, 0};
-  PlaneRun run{&clipped,
-               {0, 0},
-               table_.get(),
-               kZoneTableBody,
-               0,
-               -4,
-               levels_.data(),
-               detail_.data(),
-               {rows_[0].data(), rows_[1].data()},
-               nullptr,
-               nullptr};
-  Ht1DitherPlane<2>(s, run);
+  Ht1DitherPlane<2>(s, RunOver(clipped));
   EXPECT_EQ(rows_[0][0], 0xE0);  // 149 < 150 large, 150 < 300 medium
   EXPECT_EQ(rows_[1][0], 0x40);  // 599 < 600 small, 600 nothing
   EXPECT_EQ(rows_[0][1], 0xAA);
