@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "imaging/common/colour_table.h"
 #include "imaging/common/result_codes.h"
@@ -122,6 +123,20 @@ void Resample3(uint8_t* destination, const CellTable& cells, const Transfer& tra
   }
 }
 
+// The tetrahedron's weighted sum of one grid point along the fourth axis, every channel: the
+// corners are the first three axes' corner offsets moved to that point.
+void CornerSums(const CellTable& cells, const Transfer& transfer, const Tetrahedron& t,
+                const int64_t (&cornerFirst)[4], int32_t point, int64_t* sums) {
+  const int32_t channels = cells.channels;
+  const uint8_t* corner[4];
+  for (int q = 0; q < 4; ++q) corner[q] = cells.grid + (cornerFirst[q] + point) * channels;
+  for (int32_t c = 0; c < channels; ++c) {
+    int64_t s = 0;
+    for (int q = 0; q < 4; ++q) s += int64_t{t.weight[q]} * transfer.forward[corner[q][c]];
+    sums[c] = s;
+  }
+}
+
 void Resample4(uint8_t* destination, const CellTable& cells, const Transfer& transfer,
                const int32_t (&positions)[4][kCmykNodes]) {
   const int32_t n = cells.n;
@@ -155,6 +170,14 @@ void Resample4(uint8_t* destination, const CellTable& cells, const Transfer& tra
                            (cells.cell[v[1]] + (bits >> 1 & 1)) * stride[1] +
                            (cells.cell[v[2]] + (bits & 1)) * stride[2];
         }
+        // A node along the fourth axis blends the tetrahedron's sums at the two grid points of
+        // its cell. There are fewer points than nodes, and the nodes rise along the axis, so a
+        // point's sums serve every node of its cells: the next cell's lower point is this one's
+        // upper.
+        int64_t sumArea[2][kMaxLutChannels];
+        int64_t* lower = sumArea[0];
+        int64_t* upper = sumArea[1];
+        int32_t lowerPoint = -1;  // none yet
         for (at[3] = 0; at[3] < kCmykNodes; ++at[3], out += channels) {
           const int32_t x = positions[3][at[3]];
           const bool stretched = stretchedFirst || x >= 256;
@@ -163,16 +186,19 @@ void Resample4(uint8_t* destination, const CellTable& cells, const Transfer& tra
           v[3] = std::min(x, 255);
           const int64_t e = cells.offset[v[3]];
           const int64_t f = cells.length[v[3]];
-          int64_t corner[4];
-          for (int q = 0; q < 4; ++q) corner[q] = cornerFirst[q] + cells.cell[v[3]];
+          const int32_t point = cells.cell[v[3]];
+          if (point != lowerPoint) {
+            if (lowerPoint >= 0 && point == lowerPoint + 1) {
+              std::swap(lower, upper);
+            } else {
+              CornerSums(cells, transfer, t, cornerFirst, point, lower);
+            }
+            CornerSums(cells, transfer, t, cornerFirst, point + 1, upper);
+            lowerPoint = point;
+          }
           uint8_t* node = destination + out;
           for (int32_t c = 0; c < channels; ++c) {
-            int64_t lower = 0, upper = 0;
-            for (int q = 0; q < 4; ++q) {
-              lower += int64_t{t.weight[q]} * transfer.forward[cells.grid[corner[q] * channels + c]];
-              upper += int64_t{t.weight[q]} * transfer.forward[cells.grid[(corner[q] + 1) * channels + c]];
-            }
-            const int64_t s = (e * upper + (f - e) * lower) / (int64_t{l} * f);
+            const int64_t s = (e * upper[c] + (f - e) * lower[c]) / (int64_t{l} * f);
             node[c] = transfer.Back(s << 7);
           }
           if (stretched) {

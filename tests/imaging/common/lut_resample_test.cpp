@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <vector>
 
+#include "imaging/common/colour_table.h"
 #include "imaging/common/result_codes.h"
 
 namespace korvane::imaging {
@@ -129,6 +132,116 @@ TEST(LutResample, AxisScalesBelowZeroReadTheFirstPoint) {
   }
   // The last nodes of the unscaled table are the far corner (p = 15), untouched by any stretch.
   EXPECT_EQ(at(unscaled, 31, 31, 31, 31, 0), corner(15, 0));
+}
+
+// The four-input resample written node by node: each node's tetrahedron, its eight corners' values
+// in the density-corrected domain, the blend along the fourth axis, the way back, the stretch and
+// the stray ones, nothing shared between nodes.
+std::vector<uint8_t> PlainCmykNodes(const ColourInfoRecord& r, const std::vector<std::array<int, 3>>& lines) {
+  const int n = r.gridCounts[0];
+  const uint8_t* p = r.axisPoints[0];
+  auto cell = [&](int v) {
+    int c = 0;
+    while (c < n - 2 && v >= p[c + 1]) ++c;
+    return c;
+  };
+  const uint64_t black = r.densityBlack, white = r.densityWhite;
+  auto transfer = [&](uint64_t x) {
+    return 65280 * x / ((black - white) * (8160 - x) / 100 * (8160 - x) / 8160 + 8160 * white / 100);
+  };
+  int64_t base[257];
+  for (int k = 0; k < 256; ++k) {
+    int64_t x = 0;
+    while (transfer(x) < std::min<uint64_t>(transfer(8160), 256 * k)) ++x;
+    base[k] = x;
+  }
+  base[256] = base[255];  // delta 255 is 0
+  auto back = [&](int64_t s) {
+    const int64_t k = s >> 8;
+    return static_cast<uint8_t>((((s & 255) * (base[k + 1] - base[k]) >> 8) + base[k] + 16) >> 5);
+  };
+  const int ch = r.channels;
+  std::vector<uint8_t> out;
+  for (const auto& line : lines) {
+    for (int d = 0; d < kCmykNodes; ++d) {
+      const int at[4] = {line[0], line[1], line[2], d};
+      int v[4];
+      bool stretched = false;
+      int64_t overshoot = 0;
+      for (int a = 0; a < 4; ++a) {
+        const int x = std::max(static_cast<int>(double{r.axisScales[a]} * kCmykNodeList[at[a]] + 0.5), 0);
+        stretched = stretched || x > 255;
+        if (x > 255) overshoot += int64_t{x - 255} * (x - 255);
+        v[a] = std::min(x, 255);
+      }
+      auto offset = [&](int a) { return v[a] - p[cell(v[a])]; };
+      auto length = [&](int a) { return p[cell(v[a]) + 1] - p[cell(v[a])]; };
+      const int l = length(0);
+      const Tetrahedron t =
+          ChooseTetrahedron(offset(0), offset(1) * l / length(1), offset(2) * l / length(2), l);
+      const int64_t e = offset(3), f = length(3);
+      uint8_t node[kMaxLutChannels];
+      for (int c = 0; c < ch; ++c) {
+        int64_t lower = 0, upper = 0;
+        for (int q = 0; q < 4; ++q) {
+          int64_t point = 0;
+          for (int a = 0; a < 3; ++a) point = point * n + cell(v[a]) + (t.corner[q] >> (2 - a) & 1);
+          point = point * n + cell(v[3]);
+          lower += t.weight[q] * int64_t(transfer(32 * uint64_t{r.gridData[point * ch + c]}));
+          upper += t.weight[q] * int64_t(transfer(32 * uint64_t{r.gridData[(point + 1) * ch + c]}));
+        }
+        node[c] = back((e * upper + (f - e) * lower) / (l * f));
+        if (stretched && (ch == 4 || c == 0 || c == 2 || c == 4 || c == 5)) {
+          const double boost = static_cast<double>(IntegerSqrt(overshoot)) / 255.0 + 1.0;
+          node[c] = static_cast<uint8_t>(std::min<int64_t>(255, static_cast<int64_t>(node[c] * boost)));
+        }
+      }
+      for (const int c : {0, 2, 5}) {
+        if (ch > 5 && node[c] == 1) node[c] = 0;
+      }
+      out.insert(out.end(), node, node + ch);
+    }
+  }
+  return out;
+}
+
+// Random tables of uneven axes, fewer and more points than nodes (so that a node's cell may skip
+// points), light-ink and four-ink channels, densities and stretches: every node along the fourth
+// axis of random lines agrees with the node-by-node resample.
+TEST(LutResample, CmykNodesAgreeWithTheResampleNodeByNode) {
+  uint32_t seed = 11;
+  auto next = [&](uint32_t bound) { return ((seed = seed * 1664525u + 1013904223u) >> 8) % bound; };
+  const float scales[] = {1.0f, 1.0f, 1.12f, 0.93f, 1.3f, -0.05f};
+  for (int trial = 0; trial < 9; ++trial) {
+    const int n = trial % 3 == 0 ? 2 + int(next(6)) : trial % 3 == 1 ? 9 + int(next(12)) : 33 + int(next(32));
+    std::vector<uint8_t> points = {0, 255};
+    while (int(points.size()) < n) {
+      const auto point = static_cast<uint8_t>(1 + next(254));
+      if (std::find(points.begin(), points.end(), point) == points.end()) points.push_back(point);
+    }
+    std::sort(points.begin(), points.end());
+    const int channels = trial % 4 == 3 ? 4 : trial % 4 == 1 ? 7 : 8;
+    Table table(4, points, channels, [&](int, int) { return static_cast<uint8_t>(next(256)); });
+    table.record.densityWhite = 100 + int(next(60));
+    table.record.densityBlack = table.record.densityWhite + int(next(120));
+    for (float& s : table.record.axisScales) s = scales[next(6)];
+    const ColourInfoRecord before = table.record;
+    std::vector<uint8_t> out(size_t(kCmykNodes) * kCmykNodes * kCmykNodes * kCmykNodes * channels);
+    ASSERT_EQ(LutRegridCmyk(table.record, out.data()), kImgOk);
+
+    std::vector<std::array<int, 3>> lines = {{0, 0, 0}, {31, 31, 31}, {31, 0, 17}};
+    for (int k = 0; k < 200; ++k) lines.push_back({int(next(32)), int(next(32)), int(next(32))});
+    const std::vector<uint8_t> expected = PlainCmykNodes(before, lines);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const auto& line = lines[i];
+      const size_t first = ((size_t(line[0]) * 32 + line[1]) * 32 + line[2]) * 32 * channels;
+      for (int b = 0; b < kCmykNodes * channels; ++b) {
+        ASSERT_EQ(out[first + b], expected[i * kCmykNodes * channels + b])
+            << "trial " << trial << " points " << n << " node " << line[0] << " " << line[1] << " " << line[2]
+            << " " << b / channels << " channel " << b % channels;
+      }
+    }
+  }
 }
 
 TEST(LutResample, WrongTablesAreRefused) {
