@@ -47,13 +47,22 @@ struct Pixels {
   }
 };
 
-// Byte by byte floor((last + now + r) / 2), two bytes at a time in 16-bit lanes.
-inline uint32_t SmoothWord(uint32_t last, uint32_t now, uint32_t r) {
-  const uint32_t round = r * 0x00010001u;
-  const uint32_t low = (((last & 0x00FF00FFu) + (now & 0x00FF00FFu) + round) >> 1) & 0x00FF00FFu;
-  const uint32_t high =
-      ((((last >> 8) & 0x00FF00FFu) + ((now >> 8) & 0x00FF00FFu) + round) >> 1) & 0x00FF00FFu;
-  return low | high << 8;
+// A node's ink bytes, 8 or 4, in the low bytes of a vector, and the words back out of one.
+template <int32_t Words>
+[[gnu::always_inline]] inline __m128i LoadInks(const uint32_t* node) {
+  if constexpr (Words == 2) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(node));
+  return _mm_cvtsi32_si128(static_cast<int32_t>(node[0]));
+}
+
+[[gnu::always_inline]] inline void StoreInks(__m128i ink, uint32_t (&words)[2]) {
+  words[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(ink));
+  words[1] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(ink, 4)));
+}
+
+// Byte by byte floor((a + b + r) / 2), r 0 or 1, given down = r ? 0 : 1 in every byte: the mean
+// rounded up, less the half that an odd sum leaves where r is 0.
+[[gnu::always_inline]] inline __m128i MeanInks(__m128i a, __m128i b, __m128i down) {
+  return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), down));
 }
 
 inline uint32_t Gather(uint32_t a, uint32_t b, uint32_t c, uint32_t d, int32_t shift) {
@@ -163,17 +172,13 @@ struct InkLookup {
     return lut + static_cast<size_t>(index) * kWords;
   }
 
-  // RGB: one node; CMYK: the byte mean of two nodes half a node apart, or the first alone where
-  // the group looks up only one.
-  [[gnu::always_inline]] void Inks(const int32_t* v, uint8_t tag, int32_t o1, int32_t o2, bool twoNodes,
-                                   uint32_t out[kWords]) const {
-    const uint32_t* first = Node(v, tag, o1);
-    if (!Cmyk || !twoNodes) {
-      for (int32_t w = 0; w < kWords; ++w) out[w] = first[w];
-      return;
-    }
-    const uint32_t* second = Node(v, tag, o2);
-    for (int32_t w = 0; w < kWords; ++w) out[w] = Ht1MeanBytes(first[w], second[w]);
+  // RGB: one node; CMYK: the byte mean of two nodes half a node apart, rounded down, or the
+  // first alone where the group looks up only one.
+  [[gnu::always_inline]] __m128i Inks(const int32_t* v, uint8_t tag, int32_t o1, int32_t o2,
+                                      bool twoNodes) const {
+    const __m128i first = LoadInks<kWords>(Node(v, tag, o1));
+    if (!Cmyk || !twoNodes) return first;
+    return MeanInks(first, LoadInks<kWords>(Node(v, tag, o2)), _mm_set1_epi8(1));
   }
 };
 
@@ -269,33 +274,34 @@ template <bool Cmyk>
 template <class Group, bool Cmyk>
 struct Smoothing {
   static constexpr int32_t kInks = Group::kInkCount;
-  static constexpr int32_t kWords = kInks == 8 ? 2 : 1;
   static constexpr ByteAt kKeep = kInks == 8 ? kUnsmoothed8 : kUnsmoothed4;
-  static constexpr uint32_t kKeepMask = 0xFFu << kKeep.shift;
 
   bool previousFlat = false;
-  uint32_t last = 0;  // the top-left pixel of the last flat block, as a word
-  uint32_t lastInk[2] = {};
+  uint32_t last = 0;                      // the top-left pixel of the last flat block, as a word
+  __m128i lastInk = _mm_setzero_si128();  // its ink bytes after smoothing
+  // The byte of the plane that keeps its own value.
+  static constexpr int32_t kKeepByte = static_cast<int32_t>(0xFFu << kKeep.shift);
+  const __m128i keep = _mm_setr_epi32(kKeep.word == 0 ? kKeepByte : 0, kKeep.word == 1 ? kKeepByte : 0, 0, 0);
 
   // A flat block's levels: one look-up of its mean colour, smoothed against the last flat block.
   [[gnu::always_inline]] void FlatLevels(const InkLookup<Group, Cmyk>& lookup, const BlockValues<Cmyk>& b,
                                          uint8_t tag, const BlockNoise& noise, uint32_t (&level)[8]) {
     int32_t mean[4];
     MeansOf<Cmyk>(b, mean);
-    uint32_t ink[2];
-    lookup.Inks(mean, tag, noise.o1, noise.o2, true, ink);
+    __m128i ink = lookup.Inks(mean, tag, noise.o1, noise.o2, true);
     const bool smooth = previousFlat && CloseToTheLast<Cmyk>(b.word[0], last);
     last = b.word[0];
     previousFlat = true;
     if (smooth) {
-      for (int32_t w = 0; w < kWords; ++w) {
-        const uint32_t kept = w == kKeep.word ? ink[w] & kKeepMask : 0;
-        ink[w] = (SmoothWord(lastInk[w], ink[w], noise.r) & ~(w == kKeep.word ? kKeepMask : 0u)) | kept;
-      }
+      const __m128i down = _mm_set1_epi8(static_cast<char>(1 - noise.r));
+      const __m128i smoothed = MeanInks(lastInk, ink, down);
+      ink = _mm_or_si128(_mm_and_si128(keep, ink), _mm_andnot_si128(keep, smoothed));
     }
-    for (int32_t w = 0; w < kWords; ++w) lastInk[w] = ink[w];
+    lastInk = ink;
+    uint32_t words[2];
+    StoreInks(ink, words);
     int32_t value[kInks];
-    Ht1NodeInks<kInks>(ink, value);
+    Ht1NodeInks<kInks>(words, value);
     for (int32_t k = 0; k < kInks; ++k) level[k] = static_cast<uint32_t>(value[k]);
   }
 
@@ -307,16 +313,15 @@ struct Smoothing {
     constexpr const ByteAt* kPlane = kInks == 8 ? kPlaneByte8 : kPlaneByte4;
     constexpr bool kTwo = Group::kCmykDetailTwoNodes;
     previousFlat = false;
-    uint32_t a[2], bb[2], c[2], d[2];
-    int32_t v[4][4];
-    for (int32_t j = 0; j < 4; ++j) b.Channels(j, v[j]);
-    lookup.Inks(v[0], px.tag[0], noise.o1, noise.o2, kTwo, a);
-    lookup.Inks(v[1], px.tag[1], noise.o1, noise.o2, kTwo, bb);
-    lookup.Inks(v[2], px.tag[2], noise.o1, noise.o2, kTwo, c);
-    lookup.Inks(v[3], px.tag[3], noise.o1, noise.o2, kTwo, d);
+    uint32_t ink[4][2];
+    for (int32_t j = 0; j < 4; ++j) {
+      int32_t v[4];
+      b.Channels(j, v);
+      StoreInks(lookup.Inks(v, px.tag[j], noise.o1, noise.o2, kTwo), ink[j]);
+    }
     for (int32_t k = 0; k < kInks; ++k) {
       const int32_t w = kPlane[k].word;
-      level[k] = Gather(a[w], bb[w], c[w], d[w], kPlane[k].shift);
+      level[k] = Gather(ink[0][w], ink[1][w], ink[2][w], ink[3][w], kPlane[k].shift);
     }
   }
 };

@@ -87,6 +87,47 @@ void CompareClosenessOnRandomPixels() {
   EXPECT_LT(close, 180000);
 }
 
+// The byte means of two nodes (rounded down) and of the smoothing (rounded by the block's bit),
+// sixteen bytes at a time, against floor((a + b + r) / 2) byte by byte; sums that are odd and
+// bytes near 0 and 255 come up often.
+TEST(ConvertKernels, InkMeansAgreeWithTheRuleByteByByte) {
+  uint32_t seed = 17;
+  auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (int trial = 0; trial < 100000; ++trial) {
+    alignas(16) uint8_t a[16], b[16], out[16];
+    for (int32_t k = 0; k < 16; ++k) {
+      const uint32_t pick = next();
+      a[k] = static_cast<uint8_t>(pick % 4 == 0 ? 255 - pick % 3 : pick >> 4);
+      b[k] = static_cast<uint8_t>(pick % 5 == 0 ? next() % 3 : next());
+    }
+    const uint32_t r = trial & 1;
+    const __m128i mean = convert::MeanInks(_mm_load_si128(reinterpret_cast<const __m128i*>(a)),
+                                           _mm_load_si128(reinterpret_cast<const __m128i*>(b)),
+                                           _mm_set1_epi8(static_cast<char>(1 - r)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), mean);
+    for (int32_t k = 0; k < 16; ++k)
+      ASSERT_EQ(out[k], (a[k] + b[k] + r) / 2) << "trial " << trial << " byte " << k << " r " << r;
+  }
+}
+
+// The byte the smoothing leaves alone is plane 2's, wherever the group keeps it.
+template <int InkCount>
+void KeptByteIsPlaneTwos(uint32_t word0, uint32_t word1) {
+  const convert::Smoothing<Ht1Group<2, 0, InkCount>, true> smoothing;
+  uint32_t words[2];
+  convert::StoreInks(smoothing.keep, words);
+  int32_t ink[InkCount];
+  Ht1NodeInks<InkCount>(words, ink);
+  for (int32_t k = 0; k < InkCount; ++k) EXPECT_EQ(ink[k], k == 2 ? 255 : 0) << InkCount << " " << k;
+  EXPECT_EQ(words[0], word0);
+  EXPECT_EQ(words[1], word1);
+}
+
+TEST(ConvertKernels, SmoothingKeepsPlaneTwo) {
+  KeptByteIsPlaneTwos<8>(0, 0x00FF0000u);
+  KeptByteIsPlaneTwos<4>(0x0000FF00u, 0);
+}
+
 TEST(ConvertKernels, SmoothingClosenessAgreesWithTheRuleChannelByChannel) {
   CompareClosenessOnRandomPixels<false>();
   CompareClosenessOnRandomPixels<true>();
