@@ -28,32 +28,49 @@ inline Levels4 Gather(const SmbLevel& tl, const SmbLevel& bl, const SmbLevel& tr
           _mm_setr_epi32(tl.large, bl.large, tr.large, br.large)};
 }
 
-// Places the four codes into the row words at word position a (even): a block row's two pixels
-// share a byte, the right one just below the left.
+// The two row words being filled, side by side in one vector: lanes {row 0 left pixels, row 1
+// left pixels, row 0 right pixels, row 1 right pixels}, the storage order of a block's
+// thresholds. A block row's two pixels share a byte, the right one just below the left, so the
+// left lanes hold their codes one code up and a row's word is the OR of its two lanes.
+struct RowWords {
+  __m128i lanes;
+
+  static RowWords Of(uint32_t word0, uint32_t word1) {
+    return {_mm_setr_epi32(static_cast<int32_t>(word0), static_cast<int32_t>(word1), 0, 0)};
+  }
+  void Words(uint32_t& word0, uint32_t& word1) const {
+    const __m128i both = _mm_or_si128(lanes, _mm_srli_si128(lanes, 8));
+    word0 = static_cast<uint32_t>(_mm_cvtsi128_si32(both));
+    word1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(both, 4)));
+  }
+};
+
+// Places the four codes into the row words at word position a (even): each pixel's code moved
+// to the place of the block's right pixel, and the left ones one code above it.
 template <int OutBit>
-inline void Place(const int16_t* q, const Levels4& l, int32_t a, uint32_t& word0, uint32_t& word1) {
+[[gnu::always_inline]] inline void Place(const int16_t* q, const Levels4& l, int32_t a, RowWords& words) {
+  constexpr int32_t kLeft = 1 << OutBit;  // the left pixels' codes one code up
   const __m128i t16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q));
   const __m128i t = _mm_srai_epi32(_mm_unpacklo_epi16(t16, t16), 16);
   const __m128i large = _mm_cmplt_epi32(t, l.large);
-  __m128i code = _mm_and_si128(large, _mm_set1_epi32(OutBit == 2 ? 3 : 1));
+  constexpr int32_t kLarge = OutBit == 2 ? 3 : 1;
+  __m128i code = _mm_and_si128(large, _mm_setr_epi32(kLarge * kLeft, kLarge * kLeft, kLarge, kLarge));
   if constexpr (OutBit == 2) {
     const __m128i medium = _mm_andnot_si128(large, _mm_cmplt_epi32(t, l.medium));
     const __m128i any = _mm_andnot_si128(_mm_or_si128(large, medium), _mm_cmplt_epi32(t, l.any));
-    code =
-        _mm_or_si128(code, _mm_or_si128(_mm_and_si128(medium, _mm_set1_epi32(2)), _mm_srli_epi32(any, 31)));
+    code = _mm_or_si128(code, _mm_and_si128(medium, _mm_setr_epi32(2 * kLeft, 2 * kLeft, 2, 2)));
+    code = _mm_or_si128(code, _mm_and_si128(any, _mm_setr_epi32(kLeft, kLeft, 1, 1)));
   }
-  // Codes are 0 to 3: pack the four lanes into the bytes of one word, storage order.
-  const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(code, code), code);
-  const uint32_t c = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
   const int32_t shift = OutBit == 2 ? kCodeShift[a + 1] : kBitShift[a + 1];
-  word0 |= ((c & 0xFF) << OutBit | ((c >> 16) & 0xFF)) << shift;
-  word1 |= (((c >> 8) & 0xFF) << OutBit | (c >> 24)) << shift;
+  words.lanes = _mm_or_si128(words.lanes, _mm_slli_epi32(code, shift));
 }
 
 // Stores the first bytes of a pair of code words: row 1 first, so that with one output line (both
 // rows at the same address) row 0 is what stays.
-inline void StoreWords(uint8_t* const rows[2], int32_t offset, uint32_t word0, uint32_t word1,
-                       int32_t bytes) {
+inline void StoreWords(uint8_t* const rows[2], int32_t offset, const RowWords& words, int32_t bytes) {
+  uint32_t word0 = 0;
+  uint32_t word1 = 0;
+  words.Words(word0, word1);
   for (int32_t k = 0; k < bytes; ++k) rows[1][offset + k] = static_cast<uint8_t>(word1 >> (8 * k));
   for (int32_t k = 0; k < bytes; ++k) rows[0][offset + k] = static_cast<uint8_t>(word0 >> (8 * k));
 }
@@ -100,8 +117,7 @@ void Walk(const Pass& pass, const Table& table, BlockLevels levels) {
   int32_t position = pass.matrixPos;
   int32_t a = pass.pixelIndex;
   int32_t out = 0;
-  uint32_t word0 = pass.pending[0];
-  uint32_t word1 = pass.pending[1];
+  RowWords words = RowWords::Of(pass.pending[0], pass.pending[1]);
   int32_t block = 0;
   // Locals, so that the byte stores into the rows do not make the compiler read these again.
   uint8_t* const rows[2] = {pass.outRows[0], pass.outRows[1]};
@@ -109,8 +125,8 @@ void Walk(const Pass& pass, const Table& table, BlockLevels levels) {
     if (a + 3 < kWordPixels) {
       a += 2;
     } else {
-      StoreWords(rows, out, word0, word1, 4);
-      word0 = word1 = 0;
+      StoreWords(rows, out, words, 4);
+      words.lanes = _mm_setzero_si128();
       out += 4;
       a = 0;
     }
@@ -131,7 +147,7 @@ void Walk(const Pass& pass, const Table& table, BlockLevels levels) {
         position = (position + 4) & mask;
         const int32_t w = zone.length == 0 ? 0 : (x - origin) * 32 / zone.length;
         Levels4 l;
-        if (levels(block, tableA, tableB, false, w, l)) Place<OutBit>(t + position, l, a, word0, word1);
+        if (levels(block, tableA, tableB, false, w, l)) Place<OutBit>(t + position, l, a, words);
         nextBlock();
       }
       continue;
@@ -139,7 +155,7 @@ void Walk(const Pass& pass, const Table& table, BlockLevels levels) {
     auto uniformBlock = [&](int32_t at) [[gnu::always_inline]] {
       position = (position + 4) & mask;
       Levels4 l;
-      if (levels(block, tableA, tableB, true, 0, l)) Place<OutBit>(t + position, l, at, word0, word1);
+      if (levels(block, tableA, tableB, true, 0, l)) Place<OutBit>(t + position, l, at, words);
     };
     // Up to the first whole word, then word by word, then the blocks left.
     for (; x < zone.end && a != 0; x += 2) {
@@ -149,8 +165,8 @@ void Walk(const Pass& pass, const Table& table, BlockLevels levels) {
     for (; zone.end - x >= 2 * kWordBlocks; x += 2 * kWordBlocks) {
 #pragma GCC unroll 16
       for (int32_t j = 0; j < kWordBlocks; ++j, ++block) uniformBlock(2 * j);
-      StoreWords(rows, out, word0, word1, 4);
-      word0 = word1 = 0;
+      StoreWords(rows, out, words, 4);
+      words.lanes = _mm_setzero_si128();
       out += 4;
     }
     for (; x < zone.end; x += 2) {
@@ -159,7 +175,7 @@ void Walk(const Pass& pass, const Table& table, BlockLevels levels) {
     }
   }
   const int32_t bytes = ((pass.pixelCount + pass.startBit) % kWordPixels + 8 / OutBit - 1) / (8 / OutBit);
-  if (bytes > 0 && a != 0) StoreWords(rows, out, word0, word1, bytes);
+  if (bytes > 0 && a != 0) StoreWords(rows, out, words, bytes);
 }
 
 }  // namespace korvane::imaging::dither
