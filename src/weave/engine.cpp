@@ -406,9 +406,11 @@ int OpenEngine(WeaveContext** out, const WeaveOpenArgs& args, EndPhaseFeed endPh
     const int64_t slotBytes = m.slotPadding + planesBytes;
     const int64_t lineBuffer = m.slotPadding + (m.slotPadding + planesBytes) / 8 + planesBytes + 64;
     const int64_t rowBuffer = m.bytesPerLine + m.bytesPerLine / 8 + 64;
+    // A threshold of 0, 1 or -1 makes every byte a repeat block of two.
+    const int64_t codedRow = 2 * static_cast<int64_t>(m.bytesPerLine) + 64;
     if (slotBytes > 0x7FFFFFF) return 0;
     c.lineBuffer = WeaveAlloc(static_cast<size_t>(lineBuffer), kAllocMoveable | kAllocZero);
-    c.rleBuffer = WeaveAlloc(static_cast<size_t>(rowBuffer), kAllocMoveable | kAllocZero);
+    c.rleBuffer = WeaveAlloc(static_cast<size_t>(codedRow), kAllocMoveable | kAllocZero);
     c.blankRow = WeaveAlloc(static_cast<size_t>(rowBuffer), kAllocMoveable | kAllocZero);
     if (c.lineBuffer.empty() || c.rleBuffer.empty() || c.blankRow.empty()) return 0;
     if (!WeaveStoreCreate(c, static_cast<int32_t>(count), static_cast<int32_t>(slotBytes))) return 0;

@@ -39,7 +39,8 @@ struct Job {
   bool mirror = false;
   int extraWindow = 0;  // window lines past the page (edges are then not handled)
   int bandMode = -1;
-  std::vector<int> inkedPlanes;            // source planes with dots; all when empty
+  int runThreshold = -1;         // the run parameters' threshold in place of the engine's own 253, when given
+  std::vector<int> inkedPlanes;  // source planes with dots; all when empty
   std::vector<uint8_t>* stream = nullptr;  // receives the command stream
 };
 
@@ -81,6 +82,7 @@ Outcome RunJob(const Job& job) {
   options.bandMode = job.bandMode;
   TestEnvironment env(MakeWeaveData(options));
   env.memory = job.memory;
+  if (job.runThreshold >= 0) env.files()[1001][2] = static_cast<uint8_t>(job.runThreshold);
   const int bits = job.mode.bits;
   WeavePageWindow window{job.lines + job.extraWindow, -1, nullptr};
   WeavePageDescriptor page{1, &window};
@@ -91,6 +93,7 @@ Outcome RunJob(const Job& job) {
   args.flags = kStageFlags | (bits == 2 ? uint32_t{kWeaveTwoBits} : 0u);
   if (job.extraWindow > 0) args.flags = (args.flags & ~uint32_t{kWeaveEdgeAndReset}) | kWeaveResetOnly;
   if (job.mirror) args.flags |= kWeaveMirror;
+  if (job.runThreshold >= 0) args.flags &= ~uint32_t{kWeaveThreshold253};
   args.bytesPerLine = job.bytesPerLine;
   args.pageLines = job.lines;
   args.sink.environment = &env;
@@ -205,6 +208,22 @@ TEST(WeaveDots, PageHeightsFromOneLineToPastTheHeadSpan) {
         job.bottomEdge = bottom;
         EXPECT_EQ(RunJob(job).problem, "") << Describe(job);
       }
+    }
+  }
+}
+
+// A threshold of 0, 1 or -1 codes every byte of a noisy row as a repeat block of two bytes, and
+// -2 or 2 nearly as many: a pass whose other rows are blank is still compressed, so its noisy rows
+// must find room for twice their length.
+TEST(WeaveDots, EveryRunThresholdPrintsWideNoisyRows) {
+  for (const TestMode mode : {TestMode{180, 180, 2, 1, 1}, TestMode{720, 720, 1, 2, 1}}) {
+    for (const int threshold : {0, 1, 255, 2, 254, 3, 253, 128}) {
+      Job job;
+      job.mode = mode;
+      job.bytesPerLine = 600;
+      job.blank = {{6, 300}};
+      job.runThreshold = threshold;
+      EXPECT_EQ(RunJob(job).problem, "") << mode.h << "x" << mode.v << ", threshold " << threshold;
     }
   }
 }
