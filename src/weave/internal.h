@@ -66,7 +66,6 @@ int WeaveThinRow(const WeaveContext& c, const uint8_t* source, uint8_t* destinat
                  int32_t& length, int32_t phase);
 int32_t WeaveRleEncode(const uint8_t* source, uint8_t* destination, int32_t length, bool write,
                        int32_t threshold);
-int32_t WeaveRleRun(const uint8_t* data, int32_t length);
 int32_t WeaveHorizontalPassOffset(const WeaveContext& c, int32_t pixel);
 bool WeaveRowPrintsData(const WeaveContext& c, int32_t row, int32_t plane, const LineSlot* slot);
 LineSlot* WeaveRowPlaneSlot(WeaveContext& c, int32_t row, int32_t plane);

@@ -191,41 +191,109 @@ int WeaveThinRow(const WeaveContext& c, const uint8_t* src, uint8_t* dst, uint16
 
 namespace {
 
-// The run of equal bytes that starts here, as far as one repeat block can carry it (128). Paper
-// and light inks leave long runs, so sixteen bytes are compared at a time.
-inline int32_t RunAt(const uint8_t* data, int32_t length) {
-  if (length <= 0) return 0;
-  const int32_t limit = std::min(length, 128);
-  const __m128i value = _mm_set1_epi8(static_cast<char>(data[0]));
-  int32_t run = 1;
-  for (; run + 16 <= limit; run += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + run));
-    const uint32_t equal = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, value)));
-    if (equal != 0xFFFF) return run + std::countr_zero(~equal);
-  }
-  while (run < limit && data[run] == data[0]) ++run;
-  return run;
+// Bit k: byte k of the sixteen equals the byte after it (so seventeen bytes are read).
+inline uint32_t EqualNeighbours(const uint8_t* data) {
+  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 1));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
 }
 
-// The first place in [from, last] where m equal bytes begin, or last + 1. Halftoned rows change
-// value almost every byte, so sixteen places are tried at a time while the loads stay in the row.
-inline int32_t FindRepeat(const uint8_t* data, int32_t from, int32_t last, int32_t m, int32_t rowEnd) {
-  int32_t at = from;
-  for (; at <= last && at + m - 1 + 16 <= rowEnd; at += 16) {
-    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    __m128i all = _mm_set1_epi8(-1);
-    for (int32_t k = 1; k < m; ++k)
-      all = _mm_and_si128(
-          all, _mm_cmpeq_epi8(head, _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + k))));
-    const uint32_t found = static_cast<uint32_t>(_mm_movemask_epi8(all));
-    if (found != 0) return std::min(at + std::countr_zero(found), last + 1);
+// A stretch of a row as bits, one for each byte and 64 to a word: `equal_` marks each byte that
+// equals the next, `repeat_` each byte where m equal bytes begin. Halftoned rows change value almost
+// every byte and thinned ones hold many short runs, so the coder finds its blocks by scanning these
+// words instead of comparing bytes anew for every block.
+class RowMarks {
+ public:
+  RowMarks(const uint8_t* row, int32_t length, int32_t m) : row_(row), length_(length), m_(m) {}
+
+  // Marks the stretch that begins at `from` and returns where the next one must begin. A block
+  // looks at most 128 bytes past its start, so only blocks that start at least that far before
+  // the stretch's end are coded from it, unless the row ends inside it.
+  int32_t Mark(int32_t from);
+
+  bool RepeatAt(int32_t pos) const {
+    const int32_t at = pos - base_;
+    return (repeat_[at >> 6] >> (at & 63) & 1) != 0;
   }
-  for (; at <= last; ++at) {
-    bool repeats = true;
-    for (int32_t k = 1; k < m && repeats; ++k) repeats = data[at + k] == data[at];
-    if (repeats) return at;
+
+  // The run of equal bytes that starts at `pos`, as far as one repeat block can carry it (128).
+  // The row's last byte equals no next one, so the run ends inside the row.
+  int32_t RunAt(int32_t pos) const { return Scan(equal_, ~uint64_t{0}, pos, pos + 126) - pos + 1; }
+
+  // The first place in [from, last] where m equal bytes begin, or last + 1.
+  int32_t FindRepeat(int32_t from, int32_t last) const { return Scan(repeat_, 0, from, last); }
+
+ private:
+  static constexpr int32_t kWords = 32;
+  static constexpr int32_t kSpan = kWords * 64;  // the bytes of one stretch
+  // The neighbours are marked 127 bytes past the stretch, as far as m equal bytes that begin in it
+  // may reach, and two more words stay zero for the scans and shifts that look ahead.
+  static constexpr int32_t kMarkWords = kWords + 4;
+
+  // The first place in [from, last] whose bit differs from those of `skip`, or last + 1.
+  int32_t Scan(const uint64_t* words, uint64_t skip, int32_t from, int32_t last) const {
+    const int32_t at = from - base_;
+    int32_t word = at >> 6;
+    uint64_t bits = (words[word] ^ skip) >> (at & 63);
+    if (bits != 0) return std::min(from + std::countr_zero(bits), last + 1);
+    const int32_t end = last - base_;
+    do {
+      if (++word > end >> 6) return last + 1;
+      bits = words[word] ^ skip;
+    } while (bits == 0);
+    return base_ + std::min(word * 64 + std::countr_zero(bits), end + 1);
   }
-  return at;
+
+  const uint8_t* row_;
+  int32_t length_;
+  int32_t m_;
+  int32_t base_ = 0;
+  uint64_t equal_[kMarkWords];
+  uint64_t repeat_[kMarkWords];
+};
+
+int32_t RowMarks::Mark(int32_t from) {
+  base_ = from;
+  const uint8_t* data = row_ + from;
+  // The bytes that have a next byte in the row, as far as the stretch needs them.
+  const int32_t pairs = std::min(length_ - from - 1, kSpan + 127);
+  int32_t i = 0;
+  for (; i + 64 <= pairs; i += 64) {
+    equal_[i >> 6] = uint64_t{EqualNeighbours(data + i)} | uint64_t{EqualNeighbours(data + i + 16)} << 16 |
+                     uint64_t{EqualNeighbours(data + i + 32)} << 32 |
+                     uint64_t{EqualNeighbours(data + i + 48)} << 48;
+  }
+  uint64_t word = 0;
+  for (; i + 16 <= pairs; i += 16) word |= uint64_t{EqualNeighbours(data + i)} << (i & 63);
+  // The last few neighbours come from the sixteen that end with the row's last byte.
+  if (i < pairs) {
+    const int32_t left = pairs - i;
+    uint32_t bits = 0;
+    if (pairs >= 16) {
+      bits = EqualNeighbours(data + pairs - 16) >> (16 - left);
+    } else {
+      for (int32_t k = 0; k < left; ++k) bits |= uint32_t{data[k] == data[k + 1]} << k;
+    }
+    word |= uint64_t{bits} << (i & 63);
+  }
+  const int32_t words = (pairs + 63) >> 6;
+  equal_[i >> 6] = word;
+  equal_[words] = 0;
+  equal_[words + 1] = 0;
+  if (m_ == 1) {
+    std::fill(std::begin(repeat_), std::end(repeat_), ~uint64_t{0});
+  } else {
+    // m equal bytes begin where m - 1 neighbours in a row are equal. Each step ANDs the marks with
+    // themselves moved by the neighbours they already stand for, so 127 neighbours take seven
+    // steps; a step moves by 63 at most, never a whole word.
+    std::copy(equal_, equal_ + words + 2, repeat_);
+    for (int32_t have = 1; have < m_ - 1;) {
+      const int32_t step = std::min(have, m_ - 1 - have);
+      for (int32_t w = 0; w < words; ++w) repeat_[w] &= repeat_[w] >> step | repeat_[w + 1] << (64 - step);
+      have += step;
+    }
+  }
+  return from + kSpan >= length_ ? length_ : from + kSpan - 127;
 }
 
 // Each pass is sized before it is written, so the same coding runs once only counting and once
@@ -235,7 +303,6 @@ int32_t RleEncode(const uint8_t* src, uint8_t* dst, int32_t length, int32_t thre
   const int32_t signedThreshold = static_cast<int8_t>(threshold & 0xFF);
   const int32_t m = std::max(1, std::abs(signedThreshold));
   int32_t out = 0;
-  int32_t pos = 0;
   auto header = [&](int32_t value) {
     if constexpr (kWrite) dst[out] = static_cast<uint8_t>(value);
     ++out;
@@ -244,33 +311,37 @@ int32_t RleEncode(const uint8_t* src, uint8_t* dst, int32_t length, int32_t thre
     if constexpr (kWrite) std::copy(from, from + count, dst + out);
     out += count;
   };
-  while (pos < length) {
-    const int32_t remaining = length - pos;
-    if (remaining < m) {
-      header(remaining - 1);
-      literal(src + pos, remaining);
-      break;
+  RowMarks marks(src, length, m);
+  const int32_t lastStart = length - m;  // a long run needs m bytes before the row ends
+  int32_t pos = 0;
+  while (pos <= lastStart) {
+    const int32_t stop = std::min(marks.Mark(pos), lastStart + 1);
+    while (pos < stop) {
+      if (marks.RepeatAt(pos)) {
+        const int32_t run = marks.RunAt(pos);
+        header(1 - run);
+        literal(src + pos, 1);
+        pos += run;
+        continue;
+      }
+      // A literal block: it begins with the short run here (or m bytes for a positive threshold)
+      // and takes run after run until a long run begins or it would hold 128 bytes. Runs are
+      // maximal, so the first m equal bytes found past the start begin the long run; the short run
+      // here holds none. A block that would reach 128 bytes stops at 127.
+      const int32_t first = pos + (signedThreshold < 0 ? 1 : m);
+      const int32_t full = pos + 128;
+      int32_t end = marks.FindRepeat(first, std::min(full - 1, lastStart));
+      if (end < full && end > lastStart) end = length;
+      const int32_t n = end - pos >= 128 ? 127 : end - pos;
+      header(n - 1);
+      literal(src + pos, n);
+      pos += n;
     }
-    const int32_t run = RunAt(src + pos, remaining);
-    if (run >= m) {
-      header(1 - run);
-      literal(src + pos, 1);
-      pos += run;
-      continue;
-    }
-    // A literal block: it begins with the short run here (or m bytes for a positive threshold) and
-    // takes run after run until a long run begins or it would hold 128 bytes. Runs are maximal, so
-    // the first m equal bytes found past the start begin the long run; a block that would reach
-    // 128 bytes stops at 127.
-    const int32_t first = pos + (signedThreshold < 0 ? run : std::min(m, 127));
-    const int32_t lastStart = length - m;  // a long run needs m bytes before the row ends
-    const int32_t full = pos + 128;
-    int32_t end = FindRepeat(src, first, std::min(full - 1, lastStart), m, length);
-    if (end < full && end > lastStart) end = length;
-    const int32_t n = end - pos >= 128 ? 127 : end - pos;
-    header(n - 1);
-    literal(src + pos, n);
-    pos += n;
+  }
+  // Fewer than m bytes left over are one literal block.
+  if (pos < length) {
+    header(length - pos - 1);
+    literal(src + pos, length - pos);
   }
   // The whole length, even past 16 bits: a row that long is refused when it is sent, where its
   // low bits alone would send a cut-off row.
@@ -278,10 +349,6 @@ int32_t RleEncode(const uint8_t* src, uint8_t* dst, int32_t length, int32_t thre
 }
 
 }  // namespace
-
-int32_t WeaveRleRun(const uint8_t* data, int32_t length) {
-  return RunAt(data, length);
-}
 
 int32_t WeaveRleEncode(const uint8_t* src, uint8_t* dst, int32_t length, bool write, int32_t threshold) {
   return write ? RleEncode<true>(src, dst, length, threshold) : RleEncode<false>(src, dst, length, threshold);
