@@ -107,7 +107,10 @@ struct Pass {
 //
 // Most of a page is one uniform zone, so there the blocks of a whole word are walked in one
 // unrolled stretch: each block's place in the word is then a constant, and the step carries no
-// weight. The words are the same as block by block.
+// weight. Where the engine's blocks can be flat (one value for all four pixels), `levels` may
+// also answer `AllFlat(block, n)`, whether the n blocks from block all are, and give a flat
+// block's levels by `Flat(block, table, out)`; a stretch of flat blocks then asks once, not
+// block by block. The words are the same as block by block.
 template <int OutBit, typename Table, typename BlockLevels>
 void Walk(const Pass& pass, const Table& table, BlockLevels levels) {
   constexpr int32_t kWordPixels = 32 / OutBit;
@@ -163,6 +166,20 @@ void Walk(const Pass& pass, const Table& table, BlockLevels levels) {
       nextBlock();
     }
     for (; zone.end - x >= 2 * kWordBlocks; x += 2 * kWordBlocks) {
+      if constexpr (requires { levels.AllFlat(block, kWordBlocks); }) {
+        if (levels.AllFlat(block, kWordBlocks)) {
+#pragma GCC unroll 16
+          for (int32_t j = 0; j < kWordBlocks; ++j, ++block) {
+            position = (position + 4) & mask;
+            Levels4 l;
+            if (levels.Flat(block, tableA, l)) Place<OutBit>(t + position, l, 2 * j, words);
+          }
+          StoreWords(rows, out, words, 4);
+          words.lanes = _mm_setzero_si128();
+          out += 4;
+          continue;
+        }
+      }
 #pragma GCC unroll 16
       for (int32_t j = 0; j < kWordBlocks; ++j, ++block) uniformBlock(2 * j);
       StoreWords(rows, out, words, 4);

@@ -12,15 +12,33 @@ struct Kind1Blocks {
   const uint32_t* words;
   const uint32_t* details;
 
+  // Whether the count blocks from block (at most 32) are all flat: their bits of the detail row,
+  // which may run on into the next word, are all 0.
+  bool AllFlat(int32_t block, int32_t count) const {
+    const int32_t bit = block & 31;
+    const uint32_t* at = details + (block >> 5);
+    uint32_t bits = at[0] >> bit;
+    if (bit + count > 32) bits |= at[1] << (32 - bit);
+    return (count == 32 ? bits : bits & ((1u << count) - 1)) == 0;
+  }
+
+  // A flat block's levels: one ink value for all four pixels, held to 255 so that no word indexes
+  // past its table. Ink 0 places nothing.
+  bool Flat(int32_t block, const SmbLevel* a, dither::Levels4& out) const {
+    const uint32_t word = words[block];
+    if (word == 0) return false;
+    out = dither::Broadcast(a[2 * (word < 255 ? word : 255)]);
+    return true;
+  }
+
   bool operator()(int32_t block, const SmbLevel* a, const SmbLevel* b, bool uniform, int32_t w,
                   dither::Levels4& out) const {
     const uint32_t word = words[block];
     if (((details[block >> 5] >> (block & 31)) & 1) == 0) {
-      // Ink 0 places nothing. A flat word holds one ink value, held to 255 so that no word indexes
-      // past its table.
+      if (uniform) return Flat(block, a, out);
       if (word == 0) return false;
       const int32_t i = 2 * static_cast<int32_t>(word < 255 ? word : 255);
-      out = dither::Broadcast(uniform ? a[i] : Ht1BlendLevel(a[i], b[i], w));
+      out = dither::Broadcast(Ht1BlendLevel(a[i], b[i], w));
       return true;
     }
     // Top left, top right, bottom left, bottom right in the word; storage order for the compare.

@@ -42,7 +42,9 @@ int CodeOf(int outBit, int32_t t, const SmbLevel& l) {
   return t < l.any ? 1 : 0;
 }
 
-void RunCase(const Case& c, uint32_t seed) {
+// One block in detailOdds is detailed; rare ones leave whole words of flat blocks, with a
+// detailed block now and then anywhere in a word and in the detail row's words.
+void RunCase(const Case& c, uint32_t seed, int32_t detailOdds) {
   Random rnd{seed};
   const int32_t wordPixels = 32 / c.outBit;
   const int32_t perByte = 8 / c.outBit;
@@ -71,13 +73,13 @@ void RunCase(const Case& c, uint32_t seed) {
   std::vector<uint32_t> levels(static_cast<size_t>(blocks));
   std::vector<uint32_t> details(static_cast<size_t>(blocks / 32 + 1), 0);
   for (int32_t b = 0; b < blocks; ++b) {
-    const int kind = rnd.Below(4);
-    if (kind == 0) {
+    const int32_t pick = rnd.Below(detailOdds);
+    if (pick == 0) {
       levels[b] = rnd.Next();
       details[b >> 5] |= 1u << (b & 31);
     } else {
       // Flat: ink 0 places nothing; a value past 255 is held to 255.
-      levels[b] = kind == 1 ? 0 : static_cast<uint32_t>(rnd.Below(300));
+      levels[b] = pick % 3 == 1 ? 0 : static_cast<uint32_t>(rnd.Below(300));
     }
   }
   const uint32_t pending[2] = {rnd.Next(), rnd.Next()};
@@ -160,11 +162,11 @@ TEST(DitherWalk, LongRandomRunsAgreeWithThePixelByPixelModel) {
   };
   uint32_t seed = 0x2545F491u;
   for (const Case& c : cases) {
-    for (int trial = 0; trial < 8; ++trial) {
+    for (int trial = 0; trial < 12; ++trial) {
       SCOPED_TRACE(::testing::Message()
                    << c.outBit << "-bit, border " << c.border << ", transition " << c.transition << ", body "
                    << c.body << ", from pixel " << c.pixelIndex << ", trial " << trial);
-      RunCase(c, seed += 0x9E3779B9u);
+      RunCase(c, seed += 0x9E3779B9u, trial % 2 == 0 ? 4 : 40);
     }
   }
 }
