@@ -55,12 +55,25 @@ struct StageState {
   uint32_t history = 0;  // fired flags, four a block, the last block in the low nibble
 };
 
-// The codes a stage may OR into the two words for the block's four positions, and which of the
-// positions hold a dot already (a medium bit set: a large or medium dot). Both as masks.
+// Where a stage's codes go in the block's two words (top row, bottom row): the code positions of
+// the block's left and right pixel, the stage's own code, and the bit that marks a position as
+// holding a dot already (the medium bit of a 2-bit code, set by a large or a medium dot; none in a
+// 1-bit screen). A position is read when it is decided: a stage sets codes only at its own
+// positions, so what the block's earlier decisions placed never changes what a later one reads.
 struct BlockCodes {
-  uint32_t code[4];
-  int32_t held[4];
-  int32_t blockHeld;
+  uint32_t shift[2];
+  uint32_t code;
+  uint32_t heldBit;
+
+  uint32_t Code(int s) const { return code << shift[s & 1]; }
+  // 0 or -1.
+  int32_t Held(const uint32_t (&word)[2], int s) const {
+    return MaskOf((word[s >> 1] & (heldBit << shift[s & 1])) != 0);
+  }
+  int32_t BlockHeld(const uint32_t (&word)[2]) const {
+    const uint32_t positions = (heldBit << shift[0]) | (heldBit << shift[1]);
+    return MaskOf(((word[0] | word[1]) & positions) != 0);
+  }
 };
 
 // Compile-time loop: f(integral_constant<int, 0>) ... f(integral_constant<int, N - 1>).
@@ -166,17 +179,13 @@ template <const Body& B, int I, int Stage>
   uint32_t(&word)[2] = walk.word;
   constexpr Case C = B.cases[I];
   int32_t S = P + E[0] + E[1] + st.h + st.t;
-  if constexpr (C.rule.subtractHeld[Stage]) S -= kOneDot & bc.blockHeld;
+  if constexpr (C.rule.subtractHeld[Stage]) S -= kOneDot & bc.BlockHeld(word);
   S = Bounded(S);
   if (S > T + 4 * static_cast<int32_t>(r & 15u)) {
-    const uint32_t pos = r & 3u;
-    const bool right = (pos & 1u) != 0;
-    uint32_t code = right ? bc.code[1] : bc.code[0];
+    const int pos = static_cast<int>(r & 3u);
+    uint32_t code = bc.Code(pos);
     const uint32_t top = static_cast<uint32_t>(MaskOf(pos < 2));
-    if constexpr (C.rule.orIfFree[Stage]) {
-      const int32_t held = pos < 2 ? (right ? bc.held[1] : bc.held[0]) : (right ? bc.held[3] : bc.held[2]);
-      code &= ~static_cast<uint32_t>(held);
-    }
+    if constexpr (C.rule.orIfFree[Stage]) code &= ~static_cast<uint32_t>(bc.Held(word, pos));
     word[0] |= code & top;
     word[1] |= code & ~top;
     if constexpr (SameSpread(*C.spread, *C.spreadAtTopLeft)) {
@@ -218,7 +227,7 @@ template <const Body& B, int I, int Stage>
   if constexpr (C.randomBase) base += 4 * static_cast<int32_t>(r & 15u);
   if constexpr (C.pretest != Pretest::kNone) {
     int32_t S = P + E[0] + E[1] + st.h + st.t;
-    if constexpr (C.rule.subtractHeld[Stage]) S -= kOneDot & bc.blockHeld;
+    if constexpr (C.rule.subtractHeld[Stage]) S -= kOneDot & bc.BlockHeld(word);
     S = Bounded(S);
     if (S <= base) {
       if constexpr (C.pretest == Pretest::kBlock) {
@@ -239,11 +248,11 @@ template <const Body& B, int I, int Stage>
     constexpr int s = decltype(sub)::value;
     int32_t threshold = base + (jitter & MaskOf(GateOpen<C.gate[s]>(st.history, C.mask[s], r)));
     if constexpr (C.extra[s] != 0) threshold += C.extra[s] & MaskOf((r & C.extraBits[s]) != 0);
-    const int32_t held = bc.held[s];
+    const int32_t held = bc.Held(word, s);
     const int32_t compared = MaskOf(S > threshold);
     const int32_t fired = C.heldFires ? (held | compared) : compared;
     const int32_t ored = (C.heldFires || C.rule.orIfFree[Stage]) ? (fired & ~held) : fired;
-    word[s >> 1] |= bc.code[s] & static_cast<uint32_t>(ored);
+    word[s >> 1] |= bc.Code(s) & static_cast<uint32_t>(ored);
     res[s] = S - (kOneDot & fired);
     flags |= static_cast<uint32_t>(fired) & (1u << s);
   };
@@ -392,8 +401,8 @@ template <const Body& B, int Stage>
   if (P == kFullSum) {
     Unroll<4>([&](auto sub) __attribute__((always_inline)) {
       constexpr int s = decltype(sub)::value;
-      uint32_t code = bc.code[s];
-      if constexpr (B.fullOrIfFree[Stage]) code &= ~static_cast<uint32_t>(bc.held[s]);
+      uint32_t code = bc.Code(s);
+      if constexpr (B.fullOrIfFree[Stage]) code &= ~static_cast<uint32_t>(bc.Held(word, s));
       word[s >> 1] |= code;
     });
     Spend<*B.passOn>(st, E, Bounded(E[0] + E[1] + st.h + st.t));

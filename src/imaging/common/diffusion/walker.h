@@ -120,23 +120,21 @@ ZoneWalk ZoneOf(const Source& source, const WalkPlane& plane, int32_t z) {
   });
 }
 
-// What one stage of a block works on: its four dot amounts, the codes it may place and which
-// positions hold a dot already.
+// What one stage of a block works on: its four dot amounts and where its codes go.
 template <bool TwoBit, int Stage>
 [[gnu::always_inline]] inline void StageInput(const SmbLevel (&level)[4], const uint32_t (&codeShift)[4],
-                                              const uint32_t (&word)[2], int32_t (&d)[4], BlockCodes& codes) {
+                                              int32_t (&d)[4], BlockCodes& codes) {
   Unroll<4>([&](auto s) __attribute__((always_inline)) {
     if constexpr (TwoBit) {
-      codes.code[s] = (Stage == 0 ? kMediumCode : kSmallCode) << codeShift[s];
-      codes.held[s] = MaskOf((word[s >> 1] & (kMediumCode << codeShift[s])) != 0);
       d[s] = Stage == 0 ? level[s].medium : level[s].any;
     } else {
-      codes.code[s] = 1u << codeShift[s];
-      codes.held[s] = 0;
       d[s] = level[s].large;
     }
   });
-  codes.blockHeld = codes.held[0] | codes.held[1] | codes.held[2] | codes.held[3];
+  codes.shift[0] = codeShift[0];
+  codes.shift[1] = codeShift[1];
+  codes.code = !TwoBit ? 1u : Stage == 0 ? kMediumCode : kSmallCode;
+  codes.heldBit = TwoBit ? kMediumCode : 0u;
 }
 
 }  // namespace walk
@@ -181,7 +179,7 @@ void WalkPlaneBlocks(Source& source, const WalkPlane& plane) {
       constexpr int kStage = decltype(which)::value;
       BlockCodes codes;
       int32_t d[4];
-      walk::StageInput<kTwoBit, kStage>(level, codeShift, word, d, codes);
+      walk::StageInput<kTwoBit, kStage>(level, codeShift, d, codes);
       randomWord >>= 4;
       if (randomWord == 0) randomWord = source.Draw();
       RunStage<B, kStage>(stage[kStage], plane.errorRows[kStage] + x, d, randomWord, plane.curve, word,

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "imaging/common/diffusion/stage.h"
+#include "imaging/common/screening.h"
 #include "imaging/halftone1/diffusion/kind1_bodies.h"
 
 namespace korvane::imaging::diffusion {
@@ -54,12 +55,7 @@ template <const Body& B, int I>
 Io TableRoute(const Io& in, const int32_t (&d)[4], int32_t T, uint32_t r) {
   Io io = in;
   StageState st{io.h, io.t, io.c0, io.c1, io.c2, io.idle, io.history};
-  BlockCodes bc{};
-  for (int s = 0; s < 4; ++s) {
-    bc.code[s] = kCode[s];
-    bc.held[s] = Held(io, s) ? -1 : 0;
-  }
-  bc.blockHeld = bc.held[0] | bc.held[1] | bc.held[2] | bc.held[3];
+  const BlockCodes bc{{6, 4}, kMediumCode, kMediumCode};
   const int32_t P = d[0] + d[1] + d[2] + d[3];
   RangeCase<B, I, 0>(st, &io.E(0), d, P, T, r, io.word, bc);
   io.h = st.h, io.t = st.t, io.c0 = st.c0, io.c1 = st.c1, io.c2 = st.c2, io.idle = st.idle;
