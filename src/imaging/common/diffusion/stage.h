@@ -70,6 +70,7 @@ struct BlockCodes {
   int32_t Held(const uint32_t (&word)[2], int s) const {
     return MaskOf((word[s >> 1] & (heldBit << shift[s & 1])) != 0);
   }
+  bool HeldHasCode() const { return (code & ~heldBit) == 0; }
   int32_t BlockHeld(const uint32_t (&word)[2]) const {
     const uint32_t positions = (heldBit << shift[0]) | (heldBit << shift[1]);
     return MaskOf(((word[0] | word[1]) & positions) != 0);
@@ -251,7 +252,11 @@ template <const Body& B, int I, int Stage>
     const int32_t held = bc.Held(word, s);
     const int32_t compared = MaskOf(S > threshold);
     const int32_t fired = C.heldFires ? (held | compared) : compared;
-    const int32_t ored = (C.heldFires || C.rule.orIfFree[Stage]) ? (fired & ~held) : fired;
+    // A code that a held position has already (a medium dot where a large one is) may go to every
+    // position that fired; otherwise only free positions take it.
+    const int32_t ored = bc.HeldHasCode()                                 ? compared
+                         : (C.heldFires || C.rule.orIfFree[Stage]) ? (fired & ~held)
+                                                                    : fired;
     word[s >> 1] |= bc.Code(s) & static_cast<uint32_t>(ored);
     res[s] = S - (kOneDot & fired);
     flags |= static_cast<uint32_t>(fired) & (1u << s);
