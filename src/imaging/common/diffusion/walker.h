@@ -7,6 +7,8 @@
 // come from, and the few places where its frame differs.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -120,6 +122,23 @@ ZoneWalk ZoneOf(const Source& source, const WalkPlane& plane, int32_t z) {
   });
 }
 
+// The same four compares at once, where the block's thresholds lie side by side in the matrix and
+// its left pixel is at an even place, so that its two pixels share a byte of each word with the
+// right one two bits below the left.
+[[gnu::always_inline]] inline void PlaceLargeDotsAtOnce(const int16_t* thresholds, const SmbLevel (&level)[4],
+                                                        int32_t left, uint32_t (&word)[2]) {
+  const __m128i t16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(thresholds));
+  const __m128i t = _mm_srai_epi32(_mm_unpacklo_epi16(t16, t16), 16);
+  const __m128i large = _mm_setr_epi32(level[0].large, level[2].large, level[1].large, level[3].large);
+  const __m128i codes = _mm_and_si128(_mm_cmplt_epi32(t, large), _mm_set1_epi32(kLargeCode));
+  // One byte a pixel, in the matrix's order.
+  const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(codes, codes), codes);
+  const uint32_t c = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+  const int32_t shift = kCodeShift[left + 1];
+  word[0] |= ((c & 0xFFu) << 2 | ((c >> 16) & 0xFFu)) << shift;
+  word[1] |= (((c >> 8) & 0xFFu) << 2 | (c >> 24)) << shift;
+}
+
 // What one stage of a block works on: its four dot amounts and where its codes go.
 template <bool TwoBit, int Stage>
 [[gnu::always_inline]] inline void StageInput(const SmbLevel (&level)[4], const uint32_t (&codeShift)[4],
@@ -157,6 +176,10 @@ void WalkPlaneBlocks(Source& source, const WalkPlane& plane) {
   int32_t block = 0;
   StageState stage[2];
   stage[0].idle = stage[1].idle = B.idleCount;
+  // A matrix of a power of two cells (four at least) walked from a multiple of four keeps every
+  // block's four thresholds side by side.
+  const uint32_t m = plane.matrixMask;
+  const bool sideBySide = m >= 3 && (m & (m + 1)) == 0 && (plane.matrixPos & 3) == 0;
 
   // One block: its levels, its large dots, then each stage with the random word moved on.
   auto walkBlock = [&](const walk::ZoneWalk& zone, int32_t x, int32_t left, int32_t right)
@@ -174,7 +197,13 @@ void WalkPlaneBlocks(Source& source, const WalkPlane& plane) {
     const int32_t* shifts = kTwoBit ? kCodeShift : kBitShift;
     const uint32_t codeShift[4] = {static_cast<uint32_t>(shifts[left]), static_cast<uint32_t>(shifts[right]),
                                    static_cast<uint32_t>(shifts[left]), static_cast<uint32_t>(shifts[right])};
-    if constexpr (kTwoBit) walk::PlaceLargeDots(plane, matrixPos, level, codeShift, word);
+    if constexpr (kTwoBit) {
+      if (sideBySide && (left & 1) == 0) {
+        walk::PlaceLargeDotsAtOnce(plane.thresholds + matrixPos, level, left, word);
+      } else {
+        walk::PlaceLargeDots(plane, matrixPos, level, codeShift, word);
+      }
+    }
     Unroll<kStages>([&](auto which) __attribute__((always_inline)) {
       constexpr int kStage = decltype(which)::value;
       BlockCodes codes;
