@@ -254,9 +254,9 @@ template <const Body& B, int I, int Stage>
     const int32_t fired = C.heldFires ? (held | compared) : compared;
     // A code that a held position has already (a medium dot where a large one is) may go to every
     // position that fired; otherwise only free positions take it.
-    const int32_t ored = bc.HeldHasCode()                                 ? compared
+    const int32_t ored = bc.HeldHasCode()                          ? compared
                          : (C.heldFires || C.rule.orIfFree[Stage]) ? (fired & ~held)
-                                                                    : fired;
+                                                                   : fired;
     word[s >> 1] |= bc.Code(s) & static_cast<uint32_t>(ored);
     res[s] = S - (kOneDot & fired);
     flags |= static_cast<uint32_t>(fired) & (1u << s);
