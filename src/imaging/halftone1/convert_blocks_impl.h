@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "imaging/common/mersenne_twister.h"
 #include "imaging/common/result_codes.h"
@@ -195,37 +196,41 @@ inline BlockNoise NoiseOf(uint32_t noise) {
   return {o1, o1 + 128, (noise >> 1) & 1};
 }
 
-// The four pixels, each as one word: byte k of a pixel at bits 8k.
+// The four pixels side by side, top left, top right, bottom left, bottom right, each in one
+// 32-bit lane: byte k of a pixel at bits 8k of its lane.
 template <bool Cmyk>
 struct BlockValues {
-  uint32_t word[4];
-  [[gnu::always_inline]] int32_t At(int32_t j, int32_t c) const {
-    return static_cast<int32_t>((word[j] >> (8 * (Pixels<Cmyk>::kFirstByte + c))) & 0xFF);
+  __m128i pixels;
+  [[gnu::always_inline]] uint32_t TopLeft() const { return static_cast<uint32_t>(_mm_cvtsi128_si32(pixels)); }
+  int32_t At(int32_t j, int32_t c) const {
+    alignas(16) uint8_t bytes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), pixels);
+    return bytes[4 * j + Pixels<Cmyk>::kFirstByte + c];
   }
-  [[gnu::always_inline]] void Channels(int32_t j, int32_t (&v)[4]) const {
+  void Channels(int32_t j, int32_t (&v)[4]) const {
     for (int32_t c = 0; c < Pixels<Cmyk>::kChannels; ++c) v[c] = At(j, c);
   }
 };
 
 template <bool Cmyk>
 [[gnu::always_inline]] inline BlockValues<Cmyk> ValuesOf(const BlockPixels& b) {
-  BlockValues<Cmyk> out;
-  for (int32_t j = 0; j < 4; ++j) {
-    const uint8_t* p = b.px[j];
-    out.word[j] = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-  }
-  return out;
+  auto lane = [](const uint8_t* p) [[gnu::always_inline]] {
+    int32_t word;
+    std::memcpy(&word, p, 4);
+    return _mm_cvtsi32_si128(word);
+  };
+  const __m128i top = _mm_unpacklo_epi32(lane(b.px[0]), lane(b.px[1]));
+  const __m128i bottom = _mm_unpacklo_epi32(lane(b.px[2]), lane(b.px[3]));
+  return {_mm_unpacklo_epi64(top, bottom)};
 }
 
 // Flat when, in every channel, the top left is within 25 of the bottom right and the top right
-// within 25 of the two left pixels. The three pairs side by side, every channel byte at once.
+// within 25 of the two left pixels. The three pairs side by side, every channel byte at once (the
+// fourth lane holds the bottom right twice).
 template <bool Cmyk>
 [[gnu::always_inline]] inline bool IsFlat(const BlockValues<Cmyk>& b) {
-  const auto* w = b.word;
-  const __m128i first =
-      _mm_setr_epi32(static_cast<int32_t>(w[0]), static_cast<int32_t>(w[1]), static_cast<int32_t>(w[1]), 0);
-  const __m128i second =
-      _mm_setr_epi32(static_cast<int32_t>(w[3]), static_cast<int32_t>(w[0]), static_cast<int32_t>(w[2]), 0);
+  const __m128i first = _mm_shuffle_epi32(b.pixels, _MM_SHUFFLE(3, 1, 1, 0));
+  const __m128i second = _mm_shuffle_epi32(b.pixels, _MM_SHUFFLE(3, 2, 0, 3));
   const __m128i apart = _mm_or_si128(_mm_subs_epu8(first, second), _mm_subs_epu8(second, first));
   const __m128i over = _mm_subs_epu8(apart, _mm_set1_epi8(static_cast<char>(kFlatLimit)));
   // An RGB pixel's first byte is no channel.
@@ -234,18 +239,18 @@ template <bool Cmyk>
   return _mm_movemask_epi8(_mm_cmpeq_epi8(rough, _mm_setzero_si128())) == 0xFFFF;
 }
 
-// Each channel's mean of the four pixels, rounded down: bytes 0 and 2, then 1 and 3, summed in
-// 16-bit halves of a word.
+// Each channel's mean of the four pixels, rounded down: the bytes widened to 16 bits, the top
+// and bottom pixels summed, then the left and right sums.
 template <bool Cmyk>
 [[gnu::always_inline]] inline void MeansOf(const BlockValues<Cmyk>& b, int32_t (&mean)[4]) {
-  const auto* w = b.word;
-  constexpr uint32_t kEven = 0x00FF00FFu;
-  const uint32_t even = (w[0] & kEven) + (w[1] & kEven) + (w[2] & kEven) + (w[3] & kEven);
-  const uint32_t odd =
-      ((w[0] >> 8) & kEven) + ((w[1] >> 8) & kEven) + ((w[2] >> 8) & kEven) + ((w[3] >> 8) & kEven);
-  const uint32_t sums[4] = {even & 0xFFFF, odd & 0xFFFF, even >> 16, odd >> 16};
-  for (int32_t c = 0; c < Pixels<Cmyk>::kChannels; ++c)
-    mean[c] = static_cast<int32_t>(sums[Pixels<Cmyk>::kFirstByte + c] >> 2);
+  constexpr int32_t kFirst = Pixels<Cmyk>::kFirstByte;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i columns = _mm_add_epi16(_mm_unpacklo_epi8(b.pixels, zero), _mm_unpackhi_epi8(b.pixels, zero));
+  const __m128i means = _mm_srli_epi16(_mm_add_epi16(columns, _mm_srli_si128(columns, 8)), 2);
+  mean[0] = _mm_extract_epi16(means, kFirst);
+  mean[1] = _mm_extract_epi16(means, kFirst + 1);
+  mean[2] = _mm_extract_epi16(means, kFirst + 2);
+  if constexpr (Cmyk) mean[3] = _mm_extract_epi16(means, 3);
 }
 
 // Whether every channel of a pixel lies within its smoothing limit of the last flat block's top
@@ -289,8 +294,8 @@ struct Smoothing {
     int32_t mean[4];
     MeansOf<Cmyk>(b, mean);
     __m128i ink = lookup.Inks(mean, tag, noise.o1, noise.o2, true);
-    const bool smooth = previousFlat && CloseToTheLast<Cmyk>(b.word[0], last);
-    last = b.word[0];
+    const bool smooth = previousFlat && CloseToTheLast<Cmyk>(b.TopLeft(), last);
+    last = b.TopLeft();
     previousFlat = true;
     if (smooth) {
       const __m128i down = _mm_set1_epi8(static_cast<char>(1 - noise.r));
