@@ -3,7 +3,8 @@
 //
 // Diffusion is most of a colour page's time, and whether a pixel fires is as good as a coin toss
 // in the mid tones, so the per-pixel decisions are masks, not branches: a compare gives 0 or -1,
-// and the code, the residual and the history flag are all taken through it. What is left to branch
+// and the code, the residual and the history flag are all taken through it (the jitter is added
+// by a select, which compiles to a conditional move). What is left to branch
 // on (the case of the block sum, an empty run, a light block's one dot) follows the picture and is
 // predicted well.
 #pragma once
@@ -247,7 +248,7 @@ template <const Body& B, int I, int Stage>
   uint32_t flags = 0;
   auto decide = [&](auto sub, int32_t S) __attribute__((always_inline)) {
     constexpr int s = decltype(sub)::value;
-    int32_t threshold = base + (jitter & MaskOf(GateOpen<C.gate[s]>(st.history, C.mask[s], r)));
+    int32_t threshold = base + (GateOpen<C.gate[s]>(st.history, C.mask[s], r) ? jitter : 0);
     if constexpr (C.extra[s] != 0) threshold += C.extra[s] & MaskOf((r & C.extraBits[s]) != 0);
     const int32_t held = bc.Held(word, s);
     const int32_t compared = MaskOf(S > threshold);
