@@ -3,6 +3,7 @@
 
 #include <emmintrin.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -288,9 +289,9 @@ struct Smoothing {
   static constexpr int32_t kKeepByte = static_cast<int32_t>(0xFFu << kKeep.shift);
   const __m128i keep = _mm_setr_epi32(kKeep.word == 0 ? kKeepByte : 0, kKeep.word == 1 ? kKeepByte : 0, 0, 0);
 
-  // A flat block's levels: one look-up of its mean colour, smoothed against the last flat block.
-  [[gnu::always_inline]] void FlatLevels(const InkLookup<Group, Cmyk>& lookup, const BlockValues<Cmyk>& b,
-                                         uint8_t tag, const BlockNoise& noise, uint32_t (&level)[8]) {
+  // A flat block's ink bytes: one look-up of its mean colour, smoothed against the last flat block.
+  [[gnu::always_inline]] __m128i FlatInks(const InkLookup<Group, Cmyk>& lookup, const BlockValues<Cmyk>& b,
+                                          uint8_t tag, const BlockNoise& noise) {
     int32_t mean[4];
     MeansOf<Cmyk>(b, mean);
     __m128i ink = lookup.Inks(mean, tag, noise.o1, noise.o2, true);
@@ -303,11 +304,7 @@ struct Smoothing {
       ink = _mm_or_si128(_mm_and_si128(keep, ink), _mm_andnot_si128(keep, smoothed));
     }
     lastInk = ink;
-    uint32_t words[2];
-    StoreInks(ink, words);
-    int32_t value[kInks];
-    Ht1NodeInks<kInks>(words, value);
-    for (int32_t k = 0; k < kInks; ++k) level[k] = static_cast<uint32_t>(value[k]);
+    return ink;
   }
 
   // A detailed block's levels: each pixel looked up on its own, the four values side by side.
@@ -330,6 +327,48 @@ struct Smoothing {
     }
   }
 };
+
+// A flat block's level words: each plane's ink byte.
+template <int32_t Inks>
+[[gnu::always_inline]] inline void FlatLevels(__m128i ink, uint32_t (&level)[8]) {
+  uint32_t words[2];
+  StoreInks(ink, words);
+  int32_t value[Inks];
+  Ht1NodeInks<Inks>(words, value);
+  for (int32_t k = 0; k < Inks; ++k) level[k] = static_cast<uint32_t>(value[k]);
+}
+
+// The plane whose ink sits in each byte of a node.
+template <int32_t Inks>
+constexpr std::array<int32_t, Inks> kPlaneOfByte = [] {
+  std::array<int32_t, Inks> plane{};
+  for (int32_t k = 0; k < Inks; ++k) {
+    const ByteAt at = Inks == 8 ? kPlaneByte8[k] : kPlaneByte4[k];
+    plane[4 * at.word + at.shift / 8] = k;
+  }
+  return plane;
+}();
+
+// Four flat blocks' level words, stored a plane at a time: the four ink vectors' bytes
+// interleaved so that each node byte's four values lie side by side, then widened to words.
+template <int32_t Inks>
+[[gnu::always_inline]] inline void StoreFlatLevels(const __m128i (&ink)[4], uint32_t* const* rows,
+                                                   int32_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i first = _mm_unpacklo_epi8(ink[0], ink[1]);
+  const __m128i second = _mm_unpacklo_epi8(ink[2], ink[3]);
+  // Bytes 0 to 3 of the four blocks, then bytes 4 to 7, four values a byte.
+  const __m128i quads[2] = {_mm_unpacklo_epi16(first, second), _mm_unpackhi_epi16(first, second)};
+  for (int32_t half = 0; half < Inks / 4; ++half) {
+    const __m128i low = _mm_unpacklo_epi8(quads[half], zero);
+    const __m128i high = _mm_unpackhi_epi8(quads[half], zero);
+    const __m128i words[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
+                              _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
+    for (int32_t b = 0; b < 4; ++b) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[kPlaneOfByte<Inks>[4 * half + b]] + n), words[b]);
+    }
+  }
+}
 
 // The detail row: one bit a block, 32 to a word, the last word written when the run ends.
 class DetailBits {
@@ -370,21 +409,50 @@ int Ht1ConvertBlocks(Kind1HalftoneState& state, int32_t patternIndex, int32_t x,
   uint32_t* rows[kInks];
   for (int32_t k = 0; k < kInks; ++k) rows[k] = state.levelRows[k];
 
-  for (int32_t n = 0; x < end; x += 2, ++n) {
+  // One block: its ink bytes where it is flat, else its level words; false where the reader
+  // cannot give it. (GCC takes the inline attribute of a lambda in this spelling.)
+  bool flat = false;
+  auto convert = [&](bool single, __m128i& ink, uint32_t(&level)[8]) __attribute__((always_inline)) {
     const BlockNoise blockNoise = NoiseOf<Cmyk>(noise);
     BlockPixels px;
-    if (!reader.Next(x == end - 1, px)) return kImgBadData;
+    if (!reader.Next(single, px)) return false;
     const BlockValues<Cmyk> values = ValuesOf<Cmyk>(px);
-    const bool flat = IsFlat<Cmyk>(values);
-    uint32_t level[8];
+    flat = IsFlat<Cmyk>(values);
     if (flat) {
-      smoothing.FlatLevels(lookup, values, px.tag[0], blockNoise, level);
+      ink = smoothing.FlatInks(lookup, values, px.tag[0], blockNoise);
     } else {
       smoothing.DetailLevels(lookup, values, px, blockNoise, level);
     }
-    for (int32_t k = 0; k < kInks; ++k) rows[k][n] = level[k];
     noise = 17u * noise - 1u;
     details.Push(!flat);
+    return true;
+  };
+  int32_t n = 0;
+  // Four blocks at a time while four whole ones are left: four flat ones, as nearly all of a
+  // photograph's are, store each plane's four words at once.
+  for (; end - x >= 8; x += 8, n += 4) {
+    __m128i ink[4];
+    uint32_t level[4][8];
+    uint32_t detailed = 0;
+    for (int32_t j = 0; j < 4; ++j) {
+      if (!convert(false, ink[j], level[j])) return kImgBadData;
+      detailed |= static_cast<uint32_t>(!flat) << j;
+    }
+    if (detailed == 0) {
+      StoreFlatLevels<kInks>(ink, rows, n);
+      continue;
+    }
+    for (int32_t j = 0; j < 4; ++j) {
+      if ((detailed >> j & 1) == 0) FlatLevels<kInks>(ink[j], level[j]);
+      for (int32_t k = 0; k < kInks; ++k) rows[k][n + j] = level[j][k];
+    }
+  }
+  for (; x < end; x += 2, ++n) {
+    __m128i ink;
+    uint32_t level[8];
+    if (!convert(x == end - 1, ink, level)) return kImgBadData;
+    if (flat) FlatLevels<kInks>(ink, level);
+    for (int32_t k = 0; k < kInks; ++k) rows[k][n] = level[k];
   }
   details.Finish();
   return 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 #include "imaging/halftone1/convert_blocks_impl.h"
 
@@ -126,6 +127,48 @@ void KeptByteIsPlaneTwos(uint32_t word0, uint32_t word1) {
 TEST(ConvertKernels, SmoothingKeepsPlaneTwo) {
   KeptByteIsPlaneTwos<8>(0, 0x00FF0000u);
   KeptByteIsPlaneTwos<4>(0x0000FF00u, 0);
+}
+
+// Four flat blocks' level words stored a plane at a time agree with each block's own words, for
+// random ink bytes of 8 and 4 inks; the words around the four stay as they were.
+template <int32_t Inks>
+void FourFlatBlocksStoreEachBlocksWords() {
+  uint32_t seed = 23 + Inks;
+  auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (int trial = 0; trial < 2000; ++trial) {
+    __m128i ink[4];
+    for (__m128i& v : ink) {
+      const uint32_t low = next() << 8 ^ next(), high = next() << 8 ^ next();
+      v = _mm_setr_epi32(static_cast<int32_t>(low), static_cast<int32_t>(Inks == 8 ? high : 0), 0, 0);
+    }
+    const int32_t n = static_cast<int32_t>(next() % 5);
+    uint32_t rowWords[Inks][12];
+    uint32_t* rows[Inks];
+    for (int32_t k = 0; k < Inks; ++k) {
+      std::fill(std::begin(rowWords[k]), std::end(rowWords[k]), 0xA5A5A5A5u);
+      rows[k] = rowWords[k];
+    }
+    convert::StoreFlatLevels<Inks>(ink, rows, n);
+    for (int32_t j = 0; j < 4; ++j) {
+      uint32_t level[8];
+      convert::FlatLevels<Inks>(ink[j], level);
+      for (int32_t k = 0; k < Inks; ++k)
+        ASSERT_EQ(rowWords[k][n + j], level[k])
+            << Inks << " inks, trial " << trial << " block " << j << " plane " << k;
+    }
+    for (int32_t k = 0; k < Inks; ++k) {
+      for (int32_t i = 0; i < 12; ++i) {
+        if (i < n || i >= n + 4) {
+          ASSERT_EQ(rowWords[k][i], 0xA5A5A5A5u) << Inks << " inks, trial " << trial;
+        }
+      }
+    }
+  }
+}
+
+TEST(ConvertKernels, FourFlatBlocksStoreEachBlocksWords) {
+  FourFlatBlocksStoreEachBlocksWords<8>();
+  FourFlatBlocksStoreEachBlocksWords<4>();
 }
 
 TEST(ConvertKernels, SmoothingClosenessAgreesWithTheRuleChannelByChannel) {
