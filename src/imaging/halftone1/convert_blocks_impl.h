@@ -448,7 +448,7 @@ int Ht1ConvertBlocks(Kind1HalftoneState& state, int32_t patternIndex, int32_t x,
     }
   }
   for (; x < end; x += 2, ++n) {
-    __m128i ink;
+    __m128i ink = _mm_setzero_si128();
     uint32_t level[8];
     if (!convert(x == end - 1, ink, level)) return kImgBadData;
     if (flat) FlatLevels<kInks>(ink, level);
