@@ -2,6 +2,7 @@
 // into dot codes.
 #include "frame/stages/backend_hbz.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -94,12 +95,13 @@ int CBackEnd_HBZ::HalftoneLines(const PageParams& pageParams, const uint8_t*, ui
 }
 
 void CBackEnd_HBZ::ReorderPixels(const uint8_t* src, uint8_t* dst, int count) {
+  // Bytes b0 b1 b2 b3 become 0 b2 b1 b0: the word's bytes reversed, b3 dropped.
   for (int i = 0; i < count; ++i, src += 4, dst += 4) {
-    const uint8_t b0 = src[0], b1 = src[1], b2 = src[2];
-    dst[0] = 0;
-    dst[1] = b2;
-    dst[2] = b1;
-    dst[3] = b0;
+    uint32_t word;
+    std::memcpy(&word, src, 4);
+    word = std::endian::native == std::endian::little ? __builtin_bswap32(word) & 0xFFFFFF00u
+                                                      : __builtin_bswap32(word) >> 8;
+    std::memcpy(dst, &word, 4);
   }
 }
 

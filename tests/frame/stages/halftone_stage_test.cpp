@@ -12,6 +12,19 @@ TEST(HalftoneStage, HostPixelsAreReorderedAndGrayInverted) {
   CBackEnd_HBZ::ReorderPixels(rgb, reordered, 2);
   const uint8_t expected[8] = {0, 30, 20, 10, 0, 3, 2, 1};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(reordered[i], expected[i]) << i;
+  // A long line, long enough for the loop to go several pixels at a time.
+  uint8_t line[4 * 37];
+  for (int i = 0; i < 4 * 37; ++i) line[i] = static_cast<uint8_t>(7 * i + 3);
+  uint8_t longReordered[4 * 37];
+  CBackEnd_HBZ::ReorderPixels(line, longReordered, 37);
+  for (int p = 0; p < 37; ++p) {
+    const uint8_t* in = line + 4 * p;
+    const uint8_t* out = longReordered + 4 * p;
+    EXPECT_EQ(out[0], 0) << p;
+    EXPECT_EQ(out[1], in[2]) << p;
+    EXPECT_EQ(out[2], in[1]) << p;
+    EXPECT_EQ(out[3], in[0]) << p;
+  }
 
   const uint8_t gray[3] = {0, 100, 255};
   uint8_t inverted[3];
