@@ -271,6 +271,32 @@ int32_t Ht1RatioMethod(int32_t h, int32_t v) {
   return ImgResolutionRatio(h, v);
 }
 
+namespace {
+
+// Packs each node's channel bytes into its ink words; a node with fewer channels than the words
+// hold reads no ink for the rest. `Full` when every node has a byte for each: they are then read
+// where they lie. A node's words never overlap the bytes of it still to be read.
+template <int32_t NodeWords, bool Full>
+void PackNodes(uint32_t* table, const uint8_t* source, int32_t nodes, int32_t lutChannels, int32_t inkCount) {
+  constexpr int32_t kNodeBytes = 4 * NodeWords;
+  for (int32_t j = 0; j < nodes; ++j) {
+    const uint8_t* q = source + static_cast<size_t>(j) * static_cast<size_t>(lutChannels);
+    uint8_t part[kNodeBytes] = {};
+    if constexpr (!Full) {
+      for (int32_t i = 0; i < kNodeBytes && i < lutChannels; ++i) part[i] = q[i];
+      q = part;
+    }
+    table[j * NodeWords] = uint32_t{q[0]} << 24 | uint32_t{q[1]} << 16 | uint32_t{q[2]} << 8 | q[3];
+    if constexpr (NodeWords == 2) {
+      // In the second word the fifth and sixth inks change places.
+      table[j * 2 + 1] =
+          uint32_t{q[5]} << 24 | uint32_t{q[4]} << 16 | (inkCount == 6 ? 0u : (uint32_t{q[6]} << 8 | q[7]));
+    }
+  }
+}
+
+}  // namespace
+
 void Ht1PackInkLuts(Kind1HalftoneState& state, int32_t tableCount, int32_t inkCount, int32_t lutChannels,
                     int32_t nodes) {
   const int32_t nodeWords = inkCount == 4 ? 1 : (inkCount >= 6 && inkCount <= 8 ? 2 : 0);
@@ -287,15 +313,11 @@ void Ht1PackInkLuts(Kind1HalftoneState& state, int32_t tableCount, int32_t inkCo
       std::memmove(bytes + shift, bytes, static_cast<size_t>(lutChannels) * static_cast<size_t>(nodes));
       source = bytes + shift;
     }
-    for (int32_t j = 0; j < nodes; ++j) {
-      uint32_t q[8] = {};
-      const uint8_t* node = source + static_cast<size_t>(j) * static_cast<size_t>(lutChannels);
-      for (int32_t i = 0; i < nodeBytes && i < lutChannels; ++i) q[i] = node[i];
-      table[j * nodeWords] = q[0] << 24 | q[1] << 16 | q[2] << 8 | q[3];
-      if (nodeWords == 2) {
-        // In the second word the fifth and sixth inks change places.
-        table[j * 2 + 1] = q[5] << 24 | q[4] << 16 | (inkCount == 6 ? 0u : (q[6] << 8 | q[7]));
-      }
+    const bool full = lutChannels >= nodeBytes;
+    if (nodeWords == 2) {
+      (full ? PackNodes<2, true> : PackNodes<2, false>)(table, source, nodes, lutChannels, inkCount);
+    } else {
+      (full ? PackNodes<1, true> : PackNodes<1, false>)(table, source, nodes, lutChannels, inkCount);
     }
   }
 }

@@ -2,6 +2,7 @@
 // and the packing of the ink tables. Blocks are built here byte by byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -290,6 +291,41 @@ TEST(EngineTables, PackingPutsTheFifthAndSixthInksInPlaceOfEachOther) {
   Ht1PackInkLuts(*state, 1, 4, 3, 3);
   EXPECT_EQ(table[0], 0x01020300u);
   EXPECT_EQ(table[2], 0x07080900u);
+}
+
+// Random tables of every channel count against the packing written out node by node: channel
+// bytes 0 to 3 make the first word, 5, 4, 6, 7 the second (without 6 and 7 for six inks), and a
+// channel the node lacks reads as no ink.
+TEST(EngineTables, PackingAgreesWithTheRuleNodeByNode) {
+  uint32_t seed = 41;
+  auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  auto state = std::make_unique<Kind1HalftoneState>();
+  for (const int32_t inks : {4, 6, 7, 8}) {
+    for (int32_t channels = 1; channels <= 16; ++channels) {
+      const int32_t nodeWords = inks == 4 ? 1 : 2;
+      const int32_t nodes = 50 + static_cast<int32_t>(next() % 50);
+      const size_t bytes =
+          static_cast<size_t>(nodes) * static_cast<size_t>(std::max(channels, 4 * nodeWords));
+      std::vector<uint32_t> table((bytes + 3) / 4);
+      auto* b = reinterpret_cast<uint8_t*>(table.data());
+      for (size_t i = 0; i < static_cast<size_t>(nodes) * static_cast<size_t>(channels); ++i)
+        b[i] = static_cast<uint8_t>(next());
+      const std::vector<uint8_t> source(b, b + static_cast<size_t>(nodes) * static_cast<size_t>(channels));
+      state->lutA = state->lutB = table.data();
+      Ht1PackInkLuts(*state, 1, inks, channels, nodes);
+      for (int32_t j = 0; j < nodes; ++j) {
+        auto c = [&](int32_t i) {
+          return i < channels ? uint32_t{source[size_t(j) * size_t(channels) + size_t(i)]} : 0u;
+        };
+        ASSERT_EQ(table[size_t(j) * size_t(nodeWords)], c(0) << 24 | c(1) << 16 | c(2) << 8 | c(3))
+            << inks << " inks, " << channels << " channels, node " << j;
+        if (nodeWords == 2) {
+          ASSERT_EQ(table[size_t(j) * 2 + 1], c(5) << 24 | c(4) << 16 | (inks == 6 ? 0u : c(6) << 8 | c(7)))
+              << inks << " inks, " << channels << " channels, node " << j;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
