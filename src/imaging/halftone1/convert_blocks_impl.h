@@ -374,9 +374,13 @@ template <int32_t Inks>
 class DetailBits {
  public:
   explicit DetailBits(uint32_t* row) : row_(row) {}
-  [[gnu::always_inline]] void Push(bool detailed) {
-    detail_ |= static_cast<uint32_t>(detailed) << bit_;
-    if (++bit_ == 32) {
+  [[gnu::always_inline]] void Push(bool detailed) { Push(static_cast<uint32_t>(detailed), 1); }
+  // The bits of `count` blocks, the first lowest: count divides 32 and the bits already pushed
+  // are a multiple of it, so that a word fills exactly.
+  [[gnu::always_inline]] void Push(uint32_t bits, int32_t count) {
+    detail_ |= bits << bit_;
+    bit_ += count;
+    if (bit_ == 32) {
       row_[word_++] = detail_;
       detail_ = 0;
       bit_ = 0;
@@ -424,7 +428,6 @@ int Ht1ConvertBlocks(Kind1HalftoneState& state, int32_t patternIndex, int32_t x,
       smoothing.DetailLevels(lookup, values, px, blockNoise, level);
     }
     noise = 17u * noise - 1u;
-    details.Push(!flat);
     return true;
   };
   int32_t n = 0;
@@ -438,6 +441,7 @@ int Ht1ConvertBlocks(Kind1HalftoneState& state, int32_t patternIndex, int32_t x,
       if (!convert(false, ink[j], level[j])) return kImgBadData;
       detailed |= static_cast<uint32_t>(!flat) << j;
     }
+    details.Push(detailed, 4);
     if (detailed == 0) {
       StoreFlatLevels<kInks>(ink, rows, n);
       continue;
@@ -451,6 +455,7 @@ int Ht1ConvertBlocks(Kind1HalftoneState& state, int32_t patternIndex, int32_t x,
     __m128i ink = _mm_setzero_si128();
     uint32_t level[8];
     if (!convert(x == end - 1, ink, level)) return kImgBadData;
+    details.Push(!flat);
     if (flat) FlatLevels<kInks>(ink, level);
     for (int32_t k = 0; k < kInks; ++k) rows[k][n] = level[k];
   }

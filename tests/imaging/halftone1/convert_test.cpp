@@ -99,6 +99,17 @@ TEST_F(Convert, DetailBitsFillWholeWords) {
   EXPECT_EQ(f_.state().detailRow[1], 0x55u);
 }
 
+TEST_F(Convert, DetailBitsOfEveryPlaceInAWord) {
+  // Every third block detailed, over 45 blocks and a single last column: each place of a word,
+  // the blocks converted four at a time and the ones after them.
+  for (int32_t n = 0; n < 46; ++n) Pixel(0, 2 * n, n % 3 == 2 ? 200 : 0, 0, 0);
+  ASSERT_EQ(Run(91), 0);
+  uint32_t expected[2] = {};
+  for (int32_t n = 0; n < 46; ++n) expected[n / 32] |= static_cast<uint32_t>(n % 3 == 2) << (n % 32);
+  EXPECT_EQ(f_.state().detailRow[0], expected[0]);
+  EXPECT_EQ(f_.state().detailRow[1], expected[1]);
+}
+
 TEST_F(Convert, AnEmptyRunWritesNothingButDrawsOnce) {
   f_.state().levelRows[0][0] = 0xDEAD;
   MersenneTwister copy = f_.state().mt;
